@@ -1,0 +1,99 @@
+#include "GainRules.h"
+
+#include "LevelMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvante
+{
+namespace
+{
+constexpr float farZoneDb = 24.0f;
+constexpr float farZoneSlope = 1.2f;
+constexpr float silenceDb = -58.0f;
+constexpr float transientThresholdDb = 8.0f;
+constexpr float ceilingDb = -1.0f;
+
+float rawCorrectionDb (float inputDb, float lo, float hi) noexcept
+{
+    if (inputDb < lo - farZoneDb)
+        return farZoneDb + (lo - farZoneDb - inputDb) / farZoneSlope;
+
+    if (inputDb < lo)
+        return lo - inputDb;
+
+    if (inputDb <= hi)
+        return 0.0f;
+
+    if (inputDb <= hi + farZoneDb)
+        return -(inputDb - hi);
+
+    return -(farZoneDb + (inputDb - (hi + farZoneDb)) / farZoneSlope);
+}
+
+// Takes a boost from its full size at the lower edge down to nothing at -58 dB.
+float boostFade (float inputDb, float lo) noexcept
+{
+    if (inputDb >= lo)
+        return 1.0f;
+
+    if (inputDb <= silenceDb)
+        return 0.0f;
+
+    return std::pow (1.0f - (lo - inputDb) / std::max (1.0f, lo - silenceDb), 0.5f);
+}
+} // namespace
+
+ZoneDecision decideZone (float inputDb, float targetDb, float zoneWidthDb) noexcept
+{
+    const auto lo = targetDb - 0.5f * zoneWidthDb;
+    const auto hi = 0.5f * zoneWidthDb + targetDb;
+
+    if (inputDb < silenceDb)
+        return { ZoneState::silent, 0.0f, 1.0f };
+
+    auto correction = rawCorrectionDb (inputDb, lo, hi);
+
+    if (correction > 0.0f)
+        correction *= boostFade (inputDb, lo);
+
+    correction = std::clamp (correction, -farZoneDb, farZoneDb);
+
+    auto state = ZoneState::inside;
+
+    if (inputDb < lo - farZoneDb || inputDb > hi + farZoneDb)
+        state = ZoneState::farOutside;
+    else if (inputDb < lo || inputDb > hi)
+        state = ZoneState::outside;
+
+    return { state, correction, dbToGain (correction) };
+}
+
+float rideTimeSeconds (float zoneWidthDb) noexcept
+{
+    return (((zoneWidthDb - 2.0f) * 10.0f) / 28.0f + 10.0f) / 1000.0f;
+}
+
+float transientReductionDb (float deltaDb) noexcept
+{
+    if (!(deltaDb > transientThresholdDb))
+        return 0.0f;
+
+    const auto excess = deltaDb - transientThresholdDb;
+    const auto knee = excess < 4.0f ? excess * 0.25f : 1.0f;
+    const auto reduction = (excess * 0.667f) * knee;
+
+    return reduction > 12.0f ? 12.0f : reduction;
+}
+
+float ceilingGain (float peak) noexcept
+{
+    const auto peakDb = levelToDb (peak);
+
+    if (peakDb <= ceilingDb)
+        return 1.0f;
+
+    return dbToGain (-(peakDb + 1.0f));
+}
+} // namespace orvante

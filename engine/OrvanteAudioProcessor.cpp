@@ -1,0 +1,345 @@
+#include "OrvanteAudioProcessor.h"
+
+#include "GainRules.h"
+#include "LevelMath.h"
+#include "RampTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr auto productName = "ORVANTE";
+constexpr double lookAheadMs = 5.0;
+
+juce::String decibelText (float value, int /*maximumStringLength*/)
+{
+    return juce::String (value, 1, false) + " dB";
+}
+
+std::unique_ptr<juce::AudioParameterFloat>
+makeDecibelParameter (const char* id, const char* name, float minimum, float maximum, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 0 }, name, juce::NormalisableRange<float> { minimum, maximum, 0.1f, 1.0f },
+        defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText));
+}
+
+// One-pole follower step; a level that is not finite leaves the state as it was.
+void follow (float& state, float level, float coefficient) noexcept
+{
+    if (std::isfinite (level))
+        state = (1.0f - coefficient) * level + coefficient * state;
+}
+} // namespace
+
+OrvanteAudioProcessor::OrvanteAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+}
+
+OrvanteAudioProcessor::~OrvanteAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrvanteAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeDecibelParameter ("push", "Push", -6.0f, 12.0f, 4.0f));
+    layout.add (makeDecibelParameter ("bigBracketWidth", "Zone Width", 2.0f, 30.0f, 4.0f));
+    return layout;
+}
+
+void OrvanteAudioProcessor::setReferenceDb (float newReferenceDb)
+{
+    referenceDb.store (newReferenceDb);
+    targetDb.store (newReferenceDb);
+}
+
+const juce::String OrvanteAudioProcessor::getName() const
+{
+    return productName;
+}
+
+void OrvanteAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+
+    const auto lookAhead = static_cast<int> (sampleRate * lookAheadMs / 1000.0);
+    limiterDelay.prepare ({ sampleRate, static_cast<juce::uint32> (maximumExpectedSamplesPerBlock), 2 });
+    limiterDelay.setMaximumDelayInSamples (lookAhead + 1);
+    limiterDelay.setDelay (static_cast<float> (lookAhead));
+    limiterDelay.reset();
+
+    fastAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.001);
+    fastReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.02);
+    slowAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.025);
+    slowReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.15);
+
+    // Counted in maximum-size blocks; the 30 ms follower never gets less than one block.
+    const auto blocksPerSecond =
+        static_cast<float> (sampleRate) / static_cast<float> (maximumExpectedSamplesPerBlock);
+    levelCoeffFast = orvante::onePoleCoefficient (std::max (blocksPerSecond * 0.03f, 1.0f));
+    levelCoeffSlow = orvante::onePoleCoefficient (blocksPerSecond * 0.3f);
+
+    inputLevelState = 0.0f;
+    inputSlowState = 0.0f;
+    outputSlowState = 0.0f;
+    fastEnvelope = 0.0f;
+    slowEnvelope = 0.0f;
+    rideGain = 1.0f;
+
+    transientSmoother.reset (sampleRate, 0.015);
+    transientSmoother.setCurrentAndTargetValue (1.0f);
+    pushSmoother.reset (sampleRate, 0.02);
+    pushSmoother.setCurrentAndTargetValue (1.0f);
+
+    limiterAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.0005);
+    limiterReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.05);
+    limiterEnvelope = 1.0f;
+
+    pushParameter = apvts.getRawParameterValue ("push");
+    zoneWidthParameter = apvts.getRawParameterValue ("bigBracketWidth");
+
+    setLatencySamples (lookAhead);
+}
+
+void OrvanteAudioProcessor::releaseResources() {}
+
+void OrvanteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+
+    if (numInputs == 0)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = numInputs; channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+         ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples == 0)
+        return;
+
+    const auto push = pushParameter != nullptr ? pushParameter->load() : 0.0f;
+    const auto zoneWidth = zoneWidthParameter != nullptr ? zoneWidthParameter->load() : 4.0f;
+    orvante::setRampTarget (pushSmoother, orvante::dbToGain (push));
+
+    const auto blockRate = static_cast<float> (currentSampleRate) / static_cast<float> (numSamples);
+    rideAttackCoeff = orvante::onePoleCoefficient (orvante::rideTimeSeconds (zoneWidth) * blockRate);
+
+    // With one input channel, channel 0 stands for both sides.
+    const auto oneChannel = numInputs == 1;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = oneChannel ? left : buffer.getWritePointer (1);
+
+    const auto level = measureInputLevel (left, right, numSamples);
+    const auto inputDb = updateInputFollowers (level);
+
+    const auto target = targetDb.load();
+    referenceDb.store (target);
+
+    const auto zone = orvante::decideZone (inputDb, target, zoneWidth);
+    zoneState.store (static_cast<int> (zone.state));
+
+    // The same coefficient serves rising and falling gain.
+    applyRideRamp (left, right, numSamples,
+                   (1.0f - rideAttackCoeff) * zone.gain + rideAttackCoeff * rideGain);
+
+    updateOutputFollower (processChain (left, right, numSamples, oneChannel), numSamples);
+
+    signalPresent.store (inputDb > -50.0f, std::memory_order_relaxed);
+}
+
+float OrvanteAudioProcessor::measureInputLevel (const float* left, const float* right,
+                                                int numSamples) const noexcept
+{
+    auto sumLeft = 0.0f;
+    auto sumRight = 0.0f;
+
+    for (auto k = 0; k < numSamples; ++k)
+    {
+        sumLeft += left[k] * left[k];
+        sumRight += right[k] * right[k];
+    }
+
+    const auto n = static_cast<float> (numSamples);
+    return std::max (std::sqrt (sumLeft / n), std::sqrt (sumRight / n));
+}
+
+float OrvanteAudioProcessor::updateInputFollowers (float level) noexcept
+{
+    follow (inputLevelState, level, levelCoeffFast);
+    follow (inputSlowState, level, levelCoeffSlow);
+
+    const auto inputDb = orvante::levelToDb (inputLevelState);
+    inputLevelDb.store (inputDb);
+    inputLevelSlowDb.store (orvante::levelToDb (inputSlowState));
+    return inputDb;
+}
+
+void OrvanteAudioProcessor::applyRideRamp (float* left, float* right, int numSamples,
+                                           float newRideGain) noexcept
+{
+    const auto step = (newRideGain - rideGain) / static_cast<float> (numSamples);
+    auto gain = rideGain;
+
+    for (auto k = 0; k < numSamples; ++k)
+    {
+        left[k] *= gain;
+
+        if (right != left)
+            right[k] *= gain;
+
+        gain += step;
+    }
+
+    rideGain = newRideGain;
+}
+
+OrvanteAudioProcessor::ChainSums
+OrvanteAudioProcessor::processChain (float* left, float* right, int numSamples, bool oneChannel) noexcept
+{
+    ChainSums sums;
+
+    for (auto k = 0; k < numSamples; ++k)
+    {
+        auto l = left[k];
+        auto r = oneChannel ? l : right[k];
+
+        const auto transientGain = nextTransientGain ((std::abs (l) + std::abs (r)) * 0.5f);
+        l *= transientGain;
+        r *= transientGain;
+        sums.left += l * l;
+        sums.right += r * r;
+
+        const auto pushGain = pushSmoother.getNextValue();
+        l *= pushGain;
+        r *= pushGain;
+
+        // The envelope is driven by the sample entering the line and applied to the one leaving it.
+        limiterDelay.pushSample (0, l);
+        limiterDelay.pushSample (1, r);
+        const auto envelope = nextCeilingEnvelope (std::max (std::abs (l), std::abs (r)));
+
+        left[k] = limiterDelay.popSample (0) * envelope;
+        const auto delayedRight = limiterDelay.popSample (1) * envelope;
+
+        if (!oneChannel)
+            right[k] = delayedRight;
+    }
+
+    return sums;
+}
+
+float OrvanteAudioProcessor::nextTransientGain (float detector) noexcept
+{
+    // A detector value that is not finite is skipped, so one bad sample cannot stall the envelopes.
+    if (std::isfinite (detector))
+    {
+        auto c = detector > fastEnvelope ? fastAttackCoeff : fastReleaseCoeff;
+        fastEnvelope = (1.0f - c) * detector + c * fastEnvelope;
+
+        c = detector > slowEnvelope ? slowAttackCoeff : slowReleaseCoeff;
+        slowEnvelope = (1.0f - c) * detector + c * slowEnvelope;
+    }
+
+    auto targetGain = 1.0f;
+
+    if (fastEnvelope > 0.000001f && slowEnvelope > 0.000001f)
+    {
+        const auto reductionDb = orvante::transientReductionDb (orvante::levelToDb (fastEnvelope) -
+                                                                orvante::levelToDb (slowEnvelope));
+
+        if (reductionDb > 0.0f)
+            targetGain = orvante::dbToGain (-reductionDb);
+    }
+
+    orvante::setRampTarget (transientSmoother, targetGain);
+    return transientSmoother.getNextValue();
+}
+
+float OrvanteAudioProcessor::nextCeilingEnvelope (float peak) noexcept
+{
+    const auto gain = orvante::ceilingGain (peak);
+    const auto c = limiterEnvelope > gain ? limiterAttackCoeff : limiterReleaseCoeff;
+    limiterEnvelope = (1.0f - c) * gain + c * limiterEnvelope;
+    return limiterEnvelope;
+}
+
+void OrvanteAudioProcessor::updateOutputFollower (ChainSums sums, int numSamples) noexcept
+{
+    const auto n = static_cast<float> (numSamples);
+    follow (outputSlowState, std::max (std::sqrt (sums.left / n), std::sqrt (sums.right / n)),
+            levelCoeffSlow);
+    outputLevelSlowDb.store (orvante::levelToDb (outputSlowState));
+}
+
+double OrvanteAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.013;
+}
+
+bool OrvanteAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool OrvanteAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool OrvanteAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* OrvanteAudioProcessor::createEditor()
+{
+    // The host's generic parameter view stands in until the plug-in has a window of its own.
+    return nullptr;
+}
+
+bool OrvanteAudioProcessor::hasEditor() const
+{
+    return false;
+}
+
+int OrvanteAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int OrvanteAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void OrvanteAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String OrvanteAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void OrvanteAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void OrvanteAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void OrvanteAudioProcessor::setStateInformation (const void*, int) {}
+
+bool OrvanteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo() &&
+           layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OrvanteAudioProcessor();
+}

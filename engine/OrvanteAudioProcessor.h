@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ZoneState.h"
+#include "announcements/Announcement.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class OrvanteAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    OrvanteAudioProcessor();
+    ~OrvanteAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The one way in which the target level is set from outside the engine.
+    void setReferenceDb (float newReferenceDb);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<float> inputLevelDb { -60.0f };
+    std::atomic<float> inputLevelSlowDb { -60.0f };
+    std::atomic<float> outputLevelSlowDb { -60.0f };
+    std::atomic<float> referenceDb { -31.0f };
+    std::atomic<float> targetDb { -31.0f };
+    std::atomic<int> zoneState { static_cast<int> (ZoneState::inside) };
+    std::atomic<bool> signalPresent { false };
+
+    std::atomic<float>* pushParameter = nullptr;
+    std::atomic<float>* zoneWidthParameter = nullptr;
+
+    std::vector<Announcement> announcements;
+    std::int64_t lastAnnouncementFetchMs = 0;
+
+    float transientThresholdDb = 6.0f;
+    float upwardCompThresholdDb = -36.0f;
+
+private:
+    friend struct ProcessorTestAccess;
+
+    struct ChainSums
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    float measureInputLevel (const float* left, const float* right, int numSamples) const noexcept;
+    float updateInputFollowers (float level) noexcept;
+    void applyRideRamp (float* left, float* right, int numSamples, float newRideGain) noexcept;
+    ChainSums processChain (float* left, float* right, int numSamples, bool oneChannel) noexcept;
+    float nextTransientGain (float detector) noexcept;
+    float nextCeilingEnvelope (float peak) noexcept;
+    void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
+
+    float rideGain = 1.0f;
+    float rideAttackCoeff = 0.0f;
+    float inputLevelState = 0.0f;
+    float levelCoeffFast = 0.0f;
+    float inputSlowState = 0.0f;
+    float outputSlowState = 0.0f;
+    float levelCoeffSlow = 0.0f;
+    float fastEnvelope = 0.0f;
+    float fastAttackCoeff = 0.0f;
+    float fastReleaseCoeff = 0.0f;
+    float slowEnvelope = 0.0f;
+    float slowAttackCoeff = 0.0f;
+    float slowReleaseCoeff = 0.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> transientSmoother { 1.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> pushSmoother { 1.0f };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> limiterDelay { 256 };
+    float limiterEnvelope = 1.0f;
+    float limiterAttackCoeff = 0.0f;
+    float limiterReleaseCoeff = 0.0f;
+    double currentSampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
+};

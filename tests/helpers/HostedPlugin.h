@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built VST3 bundle through the framework's VST3 hosting, as a host does.
+namespace hostedplugin
+{
+// The bundle under test: ORVANTE_VST3 from the environment (the test runner sets it to this build's bundle).
+juce::File bundle();
+
+juce::PluginDescription describe();
+
+std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize);
+
+// Lets the plug-in's deferred messages (latency, parameter info) reach the host.
+void pumpMessages (int milliseconds = 50);
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+} // namespace hostedplugin

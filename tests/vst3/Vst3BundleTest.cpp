@@ -1,0 +1,222 @@
+#include "engine/OrvanteAudioProcessor.h"
+#include "helpers/HostedPlugin.h"
+#include "helpers/TestSignals.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+juce::File bundleLibrary()
+{
+    return hostedplugin::bundle().getChildFile ("Contents/x86_64-linux/ORVANTE.so");
+}
+} // namespace
+
+TEST (Vst3Factory, RecordsTheIdentityOfBothClasses)
+{
+    ASSERT_TRUE (bundleLibrary().existsAsFile()) << bundleLibrary().getFullPathName();
+
+    auto* library = dlopen (bundleLibrary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+
+    using Entry = bool (*) (void*);
+    using Exit = bool (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*) ();
+    auto moduleEntry = reinterpret_cast<Entry> (dlsym (library, "ModuleEntry"));
+    auto moduleExit = reinterpret_cast<Exit> (dlsym (library, "ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactory> (dlsym (library, "GetPluginFactory"));
+    ASSERT_NE (moduleEntry, nullptr);
+    ASSERT_NE (moduleExit, nullptr);
+    ASSERT_NE (getFactory, nullptr);
+    ASSERT_TRUE (moduleEntry (library));
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "HALVANE AUDIO");
+    EXPECT_GT (std::strlen (info.url), 0u);
+    EXPECT_GT (std::strlen (info.email), 0u);
+    EXPECT_EQ (info.flags, 16);
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (
+        factory->queryInterface (Steinberg::IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)),
+        Steinberg::kResultOk);
+    ASSERT_EQ (factory2->countClasses(), 2);
+
+    const char* categories[] = { "Audio Module Class", "Component Controller Class" };
+
+    for (Steinberg::int32 index = 0; index < 2; ++index)
+    {
+        Steinberg::PClassInfo2 cls;
+        ASSERT_EQ (factory2->getClassInfo2 (index, &cls), Steinberg::kResultOk);
+        EXPECT_STREQ (cls.category, categories[index]);
+        EXPECT_STREQ (cls.name, "ORVANTE");
+        EXPECT_EQ (cls.cardinality, 0x7FFFFFFF);
+        EXPECT_EQ (cls.classFlags, 0u);
+        EXPECT_STREQ (cls.subCategories, "Fx|Dynamics");
+        EXPECT_STREQ (cls.vendor, "HALVANE AUDIO");
+        EXPECT_STREQ (cls.version, "1.8.0");
+        // The SDK version is that of the VST3 SDK which the framework carries (JUCE 7.0.5: 3.7.2).
+        EXPECT_STREQ (cls.sdkVersion, "VST 3.7.2");
+        EXPECT_EQ (std::memcmp (cls.cid + 8, "HlvnORVT", 8), 0) << "class " << index;
+    }
+
+    factory2->release();
+    factory->release();
+    EXPECT_TRUE (moduleExit());
+    dlclose (library);
+}
+
+TEST (Vst3Bundle, DescribesItselfAsAStereoDynamicsEffect)
+{
+    const auto description = hostedplugin::describe();
+
+    EXPECT_EQ (description.name, "ORVANTE");
+    EXPECT_EQ (description.manufacturerName, "HALVANE AUDIO");
+    EXPECT_EQ (description.version, "1.8.0");
+    EXPECT_EQ (description.category, "Fx|Dynamics");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST (Vst3Bundle, OffersPushZoneWidthAndBypass)
+{
+    auto instance = hostedplugin::create (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 3);
+
+    const struct
+    {
+        const char* name;
+        const char* vst3Id;
+    } expected[] = { { "Push", "3452698" }, { "Zone Width", "1165855518" } };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getName (1024), expected[i].name);
+        EXPECT_EQ (hosted->getParameterID(), expected[i].vst3Id);
+        EXPECT_EQ (hosted->getCurrentValueAsText(), "4.0 dB") << expected[i].name;
+    }
+
+    EXPECT_EQ (parameters[2]->getName (1024), "Bypass");
+    EXPECT_EQ (instance->getBypassParameter(), parameters[2]);
+
+    auto* push = parameters[0];
+    const struct
+    {
+        float normalised;
+        const char* text;
+    } texts[] = { { 0.0f, "-6.0 dB" }, { 1.0f, "12.0 dB" }, { 0.5f, "3.0 dB" }, { 10.0f / 18.0f, "4.0 dB" } };
+
+    for (const auto& t : texts)
+        EXPECT_EQ (push->getText (t.normalised, 1024), t.text) << t.normalised;
+
+    auto* width = parameters[1];
+    EXPECT_EQ (width->getText (0.0f, 1024), "2.0 dB");
+    EXPECT_EQ (width->getText (1.0f, 1024), "30.0 dB");
+
+    push->setValueNotifyingHost (0.5f);
+    EXPECT_EQ (push->getCurrentValueAsText(), "3.0 dB");
+}
+
+TEST (Vst3Bundle, AcceptsOnlyStereoInAndOut)
+{
+    auto instance = hostedplugin::create (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Vst3Bundle, ReportsTheLookAheadAsLatencyOnceActivated)
+{
+    for (const auto& [sampleRate, latency] : { std::pair { 44100.0, 220 }, std::pair { 48000.0, 240 } })
+    {
+        auto instance = hostedplugin::create (sampleRate, 512);
+        ASSERT_NE (instance, nullptr);
+
+        instance->prepareToPlay (sampleRate, 512);
+        hostedplugin::pumpMessages();
+        EXPECT_EQ (instance->getLatencySamples(), latency) << sampleRate;
+        // VST3 carries the tail in whole samples.
+        EXPECT_NEAR (instance->getTailLengthSeconds(), 0.013, 1.0 / sampleRate) << sampleRate;
+        instance->releaseResources();
+    }
+}
+
+TEST (Vst3Bundle, AudioMatchesTheProcessorRunDirectly)
+{
+    constexpr int blockSize = 512;
+    auto instance = hostedplugin::create (44100.0, blockSize);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (44100.0, blockSize);
+    hostedplugin::pumpMessages();
+
+    OrvanteAudioProcessor direct;
+    direct.prepareToPlay (44100.0, blockSize);
+
+    // Phrases at different levels with a pause, peaks over the ceiling and a sharp attack.
+    auto signal = [] (int channel, int k)
+    {
+        const auto t = static_cast<float> (k) / 44100.0f;
+        const auto level = k < 30000 ? 0.02f : (k < 60000 ? 0.7f : (k < 70000 ? 0.0f : 0.2f));
+        return level * std::sin (6.2831853f * (channel == 0 ? 220.0f : 331.0f) * t) +
+               (k == 75000 ? 0.9f : 0.0f);
+    };
+
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        juce::AudioBuffer<float> hosted (2, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < blockSize; ++k)
+                hosted.setSample (channel, k, signal (channel, block * blockSize + k));
+
+        auto reference = hosted;
+        instance->processBlock (hosted, midi);
+        direct.processBlock (reference, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < blockSize; ++k)
+                ASSERT_EQ (hosted.getSample (channel, k), reference.getSample (channel, k))
+                    << "block " << block << " channel " << channel << " sample " << k;
+    }
+
+    instance->releaseResources();
+}
