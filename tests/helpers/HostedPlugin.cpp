@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "Vst3Loading.h"
+
 #include <gtest/gtest.h>
 
 namespace hostedplugin
@@ -13,9 +15,7 @@ juce::File bundle()
 
 juce::PluginDescription describe()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
+    const auto found = vst3loading::findPlugins (bundle());
 
     if (found.isEmpty())
     {
@@ -29,9 +29,8 @@ juce::PluginDescription describe()
 
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
     juce::String error;
-    auto instance = format.createInstanceFromDescription (describe(), sampleRate, blockSize, error);
+    auto instance = vst3loading::instantiate (describe(), sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
@@ -43,10 +42,6 @@ void pumpMessages (int milliseconds)
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
 {
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (1024) == name)
-            return parameter;
-
-    return nullptr;
+    return vst3loading::findParameter (instance, name);
 }
 } // namespace hostedplugin

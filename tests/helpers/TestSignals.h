@@ -20,4 +20,9 @@ juce::AudioBuffer<float> run (juce::AudioProcessor& processor, int numChannels, 
                               const std::function<float (int)>& f);
 
 float peak (const juce::AudioBuffer<float>& buffer, int startSample = 0, int numSamples = -1);
+
+// A stereo signal that moves like a sung vocal: phrases whose levels step over 40 dB, pauses of digital
+// silence, consonant bursts far above the vowel around them and shouted syllables whose peaks reach full
+// scale. The same seed gives the same signal.
+juce::AudioBuffer<float> vocalLike (double sampleRate, double seconds, juce::int64 seed = 1);
 } // namespace testsignals
