@@ -23,25 +23,28 @@ bool hardPush (const benchmark::State& state)
     return state.range (1) != 0;
 }
 
-// One iteration is the whole signal, handed over block by block as a host does.
+// One iteration is the whole signal, handed over block by block as a host does. The blocks are views into a
+// fresh copy of the signal, made outside the timed region, so that only processBlock is measured.
 void runSignal (benchmark::State& state, juce::AudioProcessor& processor, int blockSize)
 {
     const auto& signal = vocal();
     const auto numBlocks = signal.getNumSamples() / blockSize;
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> work (signal);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
+        state.PauseTiming();
+        work.makeCopyOf (signal, true);
+        state.ResumeTiming();
+
         for (auto b = 0; b < numBlocks; ++b)
         {
-            for (auto channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, signal, channel, b * blockSize, blockSize);
-
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
             processor.processBlock (block, midi);
         }
 
-        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::DoNotOptimize (work.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 

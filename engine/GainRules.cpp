@@ -13,7 +13,6 @@ constexpr float farZoneDb = 24.0f;
 constexpr float farZoneSlope = 1.2f;
 constexpr float silenceDb = -58.0f;
 constexpr float transientThresholdDb = 8.0f;
-constexpr float ceilingDb = -1.0f;
 
 float rawCorrectionDb (float inputDb, float lo, float hi) noexcept
 {
@@ -87,13 +86,9 @@ float transientReductionDb (float deltaDb) noexcept
     return reduction > 12.0f ? 12.0f : reduction;
 }
 
-float ceilingGain (float peak) noexcept
+float transientGain (float fastEnvelope, float slowEnvelope) noexcept
 {
-    const auto peakDb = levelToDb (peak);
-
-    if (peakDb <= ceilingDb)
-        return 1.0f;
-
-    return dbToGain (-(peakDb + 1.0f));
+    const auto reductionDb = transientReductionDb (levelToDb (fastEnvelope) - levelToDb (slowEnvelope));
+    return reductionDb > 0.0f ? dbToGain (-reductionDb) : 1.0f;
 }
 } // namespace orvante

@@ -25,12 +25,63 @@ makeDecibelParameter (const char* id, const char* name, float minimum, float max
         defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText));
 }
 
+// A one-pole coefficient with its complement, formed once per block rather than on every step.
+struct Pole
+{
+    float coefficient, complement;
+
+    explicit Pole (float c) noexcept
+        : coefficient (c)
+        , complement (1.0f - c)
+    {
+    }
+
+    // (1 - c) x + c y: the follower's step from y toward x.
+    float step (float state, float input) const noexcept { return complement * input + coefficient * state; }
+};
+
 // One-pole follower step; a level that is not finite leaves the state as it was.
 void follow (float& state, float level, float coefficient) noexcept
 {
     if (std::isfinite (level))
-        state = (1.0f - coefficient) * level + coefficient * state;
+        state = Pole (coefficient).step (state, level);
 }
+
+// The transient detector's two envelopes with their coefficients, for the length of a block.
+struct Detector
+{
+    float fast, slow;
+    Pole fastAttack, fastRelease, slowAttack, slowRelease;
+
+    // Rising input takes the attack coefficient: as the attack is the shorter time, that step is the larger
+    // of the two exactly when the input lies above the envelope, so the larger step is taken without a
+    // branch that the signal would keep mispredicting. A value that is not finite is skipped, so one bad
+    // sample cannot stall the envelopes.
+    void follow (float input) noexcept
+    {
+        if (!std::isfinite (input))
+            return;
+
+        fast = std::max (fastAttack.step (fast, input), fastRelease.step (fast, input));
+        slow = std::max (slowAttack.step (slow, input), slowRelease.step (slow, input));
+    }
+};
+
+// The ceiling's gain envelope with its coefficients, for the length of a block.
+struct Ceiling
+{
+    float envelope;
+    Pole attack, release;
+
+    // A falling gain takes the attack coefficient, the shorter time: that step is the smaller of the two
+    // exactly when the gain lies below the envelope.
+    float next (float peak) noexcept
+    {
+        const auto gain = orvante::ceilingGain (peak);
+        envelope = std::min (attack.step (envelope, gain), release.step (envelope, gain));
+        return envelope;
+    }
+};
 } // namespace
 
 OrvanteAudioProcessor::OrvanteAudioProcessor()
@@ -71,6 +122,7 @@ void OrvanteAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     limiterDelay.setMaximumDelayInSamples (lookAhead + 1);
     limiterDelay.setDelay (static_cast<float> (lookAhead));
     limiterDelay.reset();
+    lookAheadLine.prepare (lookAhead);
 
     fastAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.001);
     fastReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.02);
@@ -150,7 +202,9 @@ void OrvanteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     applyRideRamp (left, right, numSamples,
                    (1.0f - rideAttackCoeff) * zone.gain + rideAttackCoeff * rideGain);
 
-    updateOutputFollower (processChain (left, right, numSamples, oneChannel), numSamples);
+    updateOutputFollower (oneChannel ? processChain<true> (left, right, numSamples)
+                                     : processChain<false> (left, right, numSamples),
+                          numSamples);
 
     signalPresent.store (inputDb > -50.0f, std::memory_order_relaxed);
 }
@@ -201,74 +255,55 @@ void OrvanteAudioProcessor::applyRideRamp (float* left, float* right, int numSam
     rideGain = newRideGain;
 }
 
-OrvanteAudioProcessor::ChainSums
-OrvanteAudioProcessor::processChain (float* left, float* right, int numSamples, bool oneChannel) noexcept
+template <bool oneChannel>
+OrvanteAudioProcessor::ChainSums OrvanteAudioProcessor::processChain (float* left, float* right,
+                                                                      int numSamples) noexcept
 {
+    // The state runs in locals for the block: as far as the compiler knows, the sample pointers could alias
+    // the members, which would send every step of every recursion through memory.
+    Detector detector { fastEnvelope,           slowEnvelope,
+                        Pole (fastAttackCoeff), Pole (fastReleaseCoeff),
+                        Pole (slowAttackCoeff), Pole (slowReleaseCoeff) };
+    Ceiling ceiling { limiterEnvelope, Pole (limiterAttackCoeff), Pole (limiterReleaseCoeff) };
+    auto transient = transientSmoother;
+    auto push = pushSmoother;
+    auto line = lookAheadLine.start();
     ChainSums sums;
 
     for (auto k = 0; k < numSamples; ++k)
     {
+        // With one input channel both pointers name channel 0.
         auto l = left[k];
-        auto r = oneChannel ? l : right[k];
+        auto r = right[k];
 
-        const auto transientGain = nextTransientGain ((std::abs (l) + std::abs (r)) * 0.5f);
+        detector.follow ((std::abs (l) + std::abs (r)) * 0.5f);
+        const auto transientGain =
+            orvante::nextRampValue (transient, orvante::transientTargetGain (detector.fast, detector.slow));
         l *= transientGain;
         r *= transientGain;
         sums.left += l * l;
         sums.right += r * r;
 
-        const auto pushGain = pushSmoother.getNextValue();
+        const auto pushGain = push.getNextValue();
         l *= pushGain;
         r *= pushGain;
 
-        // The envelope is driven by the sample entering the line and applied to the one leaving it.
-        limiterDelay.pushSample (0, l);
-        limiterDelay.pushSample (1, r);
-        const auto envelope = nextCeilingEnvelope (std::max (std::abs (l), std::abs (r)));
+        // The envelope is driven by the frame entering the line and applied to the one leaving it.
+        const auto envelope = ceiling.next (std::max (std::abs (l), std::abs (r)));
+        line.exchange (l, r);
+        left[k] = l * envelope;
 
-        left[k] = limiterDelay.popSample (0) * envelope;
-        const auto delayedRight = limiterDelay.popSample (1) * envelope;
-
-        if (!oneChannel)
-            right[k] = delayedRight;
+        if constexpr (!oneChannel)
+            right[k] = r * envelope;
     }
 
+    fastEnvelope = detector.fast;
+    slowEnvelope = detector.slow;
+    transientSmoother = transient;
+    pushSmoother = push;
+    limiterEnvelope = ceiling.envelope;
+    lookAheadLine.finish (line);
     return sums;
-}
-
-float OrvanteAudioProcessor::nextTransientGain (float detector) noexcept
-{
-    // A detector value that is not finite is skipped, so one bad sample cannot stall the envelopes.
-    if (std::isfinite (detector))
-    {
-        auto c = detector > fastEnvelope ? fastAttackCoeff : fastReleaseCoeff;
-        fastEnvelope = (1.0f - c) * detector + c * fastEnvelope;
-
-        c = detector > slowEnvelope ? slowAttackCoeff : slowReleaseCoeff;
-        slowEnvelope = (1.0f - c) * detector + c * slowEnvelope;
-    }
-
-    auto targetGain = 1.0f;
-
-    if (fastEnvelope > 0.000001f && slowEnvelope > 0.000001f)
-    {
-        const auto reductionDb = orvante::transientReductionDb (orvante::levelToDb (fastEnvelope) -
-                                                                orvante::levelToDb (slowEnvelope));
-
-        if (reductionDb > 0.0f)
-            targetGain = orvante::dbToGain (-reductionDb);
-    }
-
-    orvante::setRampTarget (transientSmoother, targetGain);
-    return transientSmoother.getNextValue();
-}
-
-float OrvanteAudioProcessor::nextCeilingEnvelope (float peak) noexcept
-{
-    const auto gain = orvante::ceilingGain (peak);
-    const auto c = limiterEnvelope > gain ? limiterAttackCoeff : limiterReleaseCoeff;
-    limiterEnvelope = (1.0f - c) * gain + c * limiterEnvelope;
-    return limiterEnvelope;
 }
 
 void OrvanteAudioProcessor::updateOutputFollower (ChainSums sums, int numSamples) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LookAheadLine.h"
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
 
@@ -78,9 +79,8 @@ private:
     float measureInputLevel (const float* left, const float* right, int numSamples) const noexcept;
     float updateInputFollowers (float level) noexcept;
     void applyRideRamp (float* left, float* right, int numSamples, float newRideGain) noexcept;
-    ChainSums processChain (float* left, float* right, int numSamples, bool oneChannel) noexcept;
-    float nextTransientGain (float detector) noexcept;
-    float nextCeilingEnvelope (float peak) noexcept;
+    template <bool oneChannel>
+    ChainSums processChain (float* left, float* right, int numSamples) noexcept;
     void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
 
     float rideGain = 1.0f;
@@ -103,6 +103,9 @@ private:
     float limiterAttackCoeff = 0.0f;
     float limiterReleaseCoeff = 0.0f;
     double currentSampleRate = 44100.0;
+    // The audio's look-ahead: the same whole-sample delay as limiterDelay, without the framework line's
+    // per-sample index arithmetic and interpolation, which would cost more than the rest of the chain.
+    LookAheadLine lookAheadLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
 };

@@ -28,4 +28,15 @@ inline void setRampTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes:
     if (!nearlyEqual (target, ramp.getTargetValue()))
         ramp.setTargetValue (target);
 }
+
+// setRampTarget, then one step: the value for this sample. A target equal to the one the ramp already has
+// skips the nearness test, which could only agree.
+inline float nextRampValue (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp,
+                            float target) noexcept
+{
+    if (target != ramp.getTargetValue())
+        setRampTarget (ramp, target);
+
+    return ramp.getNextValue();
+}
 } // namespace orvante

@@ -182,6 +182,22 @@ private:
     size_t position = 0;
 };
 
+// The transient target in its plain form: the difference of the two floored dB levels.
+float plainTransientTarget (float fast, float slow)
+{
+    if (!(fast > 0.000001f && slow > 0.000001f))
+        return 1.0f;
+
+    const auto delta = orvante::levelToDb (fast) - orvante::levelToDb (slow);
+
+    if (!(delta > 8.0f))
+        return 1.0f;
+
+    const auto excess = delta - 8.0f;
+    const auto knee = excess < 4.0f ? excess * 0.25f : 1.0f;
+    return orvante::dbToGain (-std::min ((excess * 0.667f) * knee, 12.0f));
+}
+
 struct ReferenceCase
 {
     const char* name;
@@ -197,6 +213,65 @@ class SignalPathReference : public testing::TestWithParam<ReferenceCase>
 {
 };
 } // namespace
+
+TEST (TransientTarget, RatioTestKeepsTheMinus100DbFloors)
+{
+    // Below 0.00001 a level reads -100 dB, which decides these cases; an unfloored ratio would not.
+    const struct
+    {
+        float fast, slow;
+        float gain;
+    } cases[] = {
+        { 2.0e-5f, 2.0e-6f, 1.0f },      // -93.98 over -100 dB: 6.02 dB, though the ratio is 20 dB
+        { 4.0e-5f, 2.0e-6f, 0.733206f }, // -87.96 over -100 dB: 12.04 dB, a 2.695 dB reduction, not 12
+        { 8.0e-6f, 2.0e-6f, 1.0f },      // both floored: 0 dB, though the ratio is 12 dB
+        { 2.6e-5f, 9.0e-6f, 0.998280f }, // -91.70 over -100 dB: 8.30 dB
+        { 3.0e-5f, 5.0e-6f, 0.955354f }, // -90.46 over -100 dB: 9.54 dB, not the ratio's 15.56
+        { 1.0f, 1.0e-6f, 1.0f },         // a slow envelope of 0.000001 is not present
+        { 1.0f, 1.1e-6f, 0.251189f },    // present and floored: 100 dB, the 12 dB limit
+        { 0.1f, 0.01f, 0.397924f },      // 20 dB, above the floors
+        { 0.0251189f, 0.01f, 1.0f },     // 8 dB
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (orvante::transientTargetGain (c.fast, c.slow), c.gain, 2.0e-6f)
+            << c.fast << " " << c.slow;
+
+    // A sweep over both envelopes, across the floors and the threshold, against the dB form.
+    auto largest = 0.0f;
+
+    for (auto i = 0; i <= 600; ++i)
+        for (auto j = 0; j <= 600; ++j)
+        {
+            const auto fast = std::pow (10.0f, -7.0f + 7.0f * static_cast<float> (i) / 600.0f);
+            const auto slow = std::pow (10.0f, -7.0f + 7.0f * static_cast<float> (j) / 600.0f);
+            largest = std::max (largest, std::abs (orvante::transientTargetGain (fast, slow) -
+                                                   plainTransientTarget (fast, slow)));
+        }
+
+    EXPECT_LE (largest, 1.0e-6f);
+}
+
+TEST (CeilingRule, QuotientMatchesTheDbFormFromSilenceToPlus120Dbfs)
+{
+    auto largest = 0.0f;
+
+    for (auto i = 0; i <= 20000; ++i)
+    {
+        const auto peak = std::pow (10.0f, -4.0f + 10.0f * static_cast<float> (i) / 20000.0f);
+
+        // At +99 dBFS the gain steps from 0.00001 to 0; the two forms place the step within a few
+        // last-bit steps of the peak of each other.
+        if (std::abs (peak / 89125.094f - 1.0f) < 1.0e-5f)
+            continue;
+
+        const auto peakDb = orvante::levelToDb (peak);
+        const auto plain = peakDb <= -1.0f ? 1.0f : orvante::dbToGain (-(peakDb + 1.0f));
+        largest = std::max (largest, std::abs (orvante::ceilingGain (peak) - plain));
+    }
+
+    EXPECT_LE (largest, 1.0e-6f);
+}
 
 TEST_P (SignalPathReference, MatchesThePlainPerSampleSteps)
 {
