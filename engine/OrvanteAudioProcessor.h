@@ -82,6 +82,8 @@ private:
     float nextTransientGain (float detector) noexcept;
     float nextCeilingEnvelope (float peak) noexcept;
     void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
+    void addMissingParameterChildren (juce::ValueTree& tree) const;
+    void dropNonFiniteParameterValues (juce::ValueTree& tree) const;
 
     float rideGain = 1.0f;
     float rideAttackCoeff = 0.0f;
