@@ -23,6 +23,28 @@ float percentile (std::vector<float> values, double fraction)
     return values[std::clamp<size_t> (rank, 1, values.size()) - 1];
 }
 
+int percentInside (const std::vector<float>& levels, const std::vector<bool>& signal, float lo, float hi)
+{
+    size_t inside = 0;
+    size_t counted = 0;
+
+    for (size_t i = 0; i < signal.size() && i < levels.size(); ++i)
+    {
+        if (!signal[i])
+            continue;
+
+        ++counted;
+
+        if (levels[i] >= lo - LevelSummary::zoneToleranceDb &&
+            levels[i] <= hi + LevelSummary::zoneToleranceDb)
+            ++inside;
+    }
+
+    return counted > 0
+               ? juce::roundToInt (100.0 * static_cast<double> (inside) / static_cast<double> (counted))
+               : 0;
+}
+
 std::vector<float> select (const std::vector<float>& values, const std::vector<bool>& keep)
 {
     std::vector<float> kept;
@@ -102,11 +124,13 @@ void LevelSummary::print (std::ostream& out, std::optional<Zone> zone) const
         return;
     }
 
-    const auto lo = zone->targetDb - 0.5f * zone->widthDb + zone->pushDb;
-    const auto hi = zone->targetDb + 0.5f * zone->widthDb + zone->pushDb;
+    const auto lo = zone->targetDb - 0.5f * zone->widthDb;
+    const auto hi = zone->targetDb + 0.5f * zone->widthDb;
+    const auto push = zone->pushDb;
 
-    out << "ride zone: target " << db (zone->targetDb) << " dB, width " << db (zone->widthDb) << " dB, push "
-        << db (zone->pushDb) << " dB: output " << db (lo) << " to " << db (hi) << " dB\n";
+    out << "ride zone: target " << db (zone->targetDb) << " dB, width " << db (zone->widthDb)
+        << " dB: " << db (lo) << " to " << db (hi) << " dB; with push " << db (push)
+        << " dB at the output: " << db (lo + push) << " to " << db (hi + push) << " dB\n";
 
     if (signalSteps == 0)
     {
@@ -114,16 +138,11 @@ void LevelSummary::print (std::ostream& out, std::optional<Zone> zone) const
         return;
     }
 
-    size_t inside = 0;
-
-    for (size_t i = 0; i < signal.size() && i < outputLevels.size(); ++i)
-        if (signal[i] && outputLevels[i] >= lo - zoneToleranceDb && outputLevels[i] <= hi + zoneToleranceDb)
-            ++inside;
-
-    const auto share = 100.0 * static_cast<double> (inside) / static_cast<double> (signalSteps);
-    out << "in zone: " << juce::roundToInt (share) << " % of the "
-        << juce::String (stepSeconds * static_cast<double> (signalSteps), 1)
-        << " s with signal (300 ms output level within " << db (zoneToleranceDb) << " dB of the zone)\n";
+    // Push comes after the rider, so the output's zone is raised by it and the input's is not.
+    out << "in zone (300 ms level within " << db (zoneToleranceDb) << " dB of it), share of the "
+        << juce::String (stepSeconds * static_cast<double> (signalSteps), 1) << " s with signal: output "
+        << percentInside (outputLevels, signal, lo + push, hi + push) << " %, input "
+        << percentInside (inputLevels, signal, lo, hi) << " %\n";
 }
 
 void LevelSummary::printTrack (std::ostream& out, const char* label, const Track& track,
