@@ -35,6 +35,15 @@ ToolRun runTool (const juce::StringArray& arguments, bool wantStdErr = false)
     ToolRun run;
     run.text = process.readAllProcessOutput();
 
+    // Debug builds of the framework (the tool's and the plug-in's) print their version and assertions too.
+    juce::StringArray lines;
+
+    for (const auto& line : juce::StringArray::fromLines (run.text))
+        if (!line.startsWith ("JUCE v") && !line.startsWith ("JUCE Assertion"))
+            lines.add (line);
+
+    run.text = lines.joinIntoString ("\n");
+
     if (!process.waitForProcessToFinish (60000))
     {
         process.kill();
