@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "helpers/BusLayouts.h"
 #include "helpers/HostedPlugin.h"
 #include "helpers/HostedState.h"
 #include "helpers/StateBlobs.h"
@@ -142,26 +143,7 @@ TEST (Vst3Bundle, AcceptsOnlyStereoInAndOut)
     auto instance = hostedplugin::create (44100.0, 512);
     ASSERT_NE (instance, nullptr);
 
-    using Set = juce::AudioChannelSet;
-    const struct
-    {
-        Set in, out;
-        bool accepted;
-    } cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+    buslayouts::expectOnlyStereoAccepted (*instance, false);
 }
 
 TEST (Vst3Bundle, ReportsTheLookAheadAsLatencyOnceActivated)
