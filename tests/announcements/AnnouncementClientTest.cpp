@@ -444,11 +444,11 @@ TEST_F (AnnouncementClientTest, ResponseScan)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         p.fetchAnnouncements();
 
-        const auto elapsedMs = elapsedMsSince (start);
-        EXPECT_LT (elapsedMs, listTimeoutMs + timeoutMarginMs) << c.name;
-
+        // A stalled answer is given up at the time-out; a long one that flows is read to its end.
         if (c.delayMs > 0)
         {
+            const auto elapsedMs = elapsedMsSince (start);
+            EXPECT_LT (elapsedMs, listTimeoutMs + timeoutMarginMs) << c.name;
             EXPECT_GT (elapsedMs, listTimeoutMs - timeoutMarginMs) << c.name;
         }
 
