@@ -47,6 +47,10 @@ public:
     // The one way in which the target level is set from outside the engine.
     void setReferenceDb (float newReferenceDb);
 
+    // Announcement client, message thread only: both block while their request runs.
+    void fetchAnnouncements();
+    void trackAnnouncement (const juce::String& announcementId, const juce::String& action);
+
     juce::AudioProcessorValueTreeState apvts;
 
     std::atomic<float> inputLevelDb { -60.0f };
@@ -68,6 +72,7 @@ public:
 
 private:
     friend struct ProcessorTestAccess;
+    friend struct AnnouncementClientTestAccess;
 
     struct ChainSums
     {
@@ -84,6 +89,9 @@ private:
     void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
     void addMissingParameterChildren (juce::ValueTree& tree) const;
     void dropNonFiniteParameterValues (juce::ValueTree& tree) const;
+
+    // fetchAnnouncements with the clock given, so the 24-hour rule can be driven without waiting.
+    void fetchAnnouncements (std::int64_t nowMs);
 
     float rideGain = 1.0f;
     float rideAttackCoeff = 0.0f;
