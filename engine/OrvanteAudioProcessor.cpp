@@ -25,6 +25,16 @@ makeDecibelParameter (const char* id, const char* name, float minimum, float max
         defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText));
 }
 
+constexpr auto transientThresholdId = "transientThresholdDb";
+constexpr auto upwardCompThresholdId = "upwardCompThresholdDb";
+constexpr auto referenceId = "referenceDb";
+
+// A stored number: the property's text read by the framework's text-to-number rule, as a float.
+float readFloat (const juce::ValueTree& tree, const char* name, double defaultValue)
+{
+    return static_cast<float> (static_cast<double> (tree.getProperty (name, defaultValue)));
+}
+
 // A one-pole coefficient with its complement, formed once per block rather than on every step.
 struct Pole
 {
@@ -364,9 +374,76 @@ const juce::String OrvanteAudioProcessor::getProgramName (int)
 
 void OrvanteAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void OrvanteAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void OrvanteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The three values go on the copy only; the live tree never carries them.
+    auto state = apvts.copyState();
+    state.setProperty (transientThresholdId, static_cast<double> (transientThresholdDb), nullptr);
+    state.setProperty (upwardCompThresholdId, static_cast<double> (upwardCompThresholdDb), nullptr);
+    state.setProperty (referenceId, static_cast<double> (referenceDb.load()), nullptr);
 
-void OrvanteAudioProcessor::setStateInformation (const void*, int) {}
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrvanteAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteParameterValues (restored);
+    addMissingParameterChildren (restored);
+    apvts.replaceState (restored);
+
+    transientThresholdDb = readFloat (apvts.state, transientThresholdId, 6.0);
+    upwardCompThresholdDb = readFloat (apvts.state, upwardCompThresholdId, -36.0);
+
+    // A target that is not a finite float counts as absent: the zone rule cannot work around it.
+    const auto reference = readFloat (apvts.state, referenceId, -31.0);
+    setReferenceDb (std::isfinite (reference) ? reference : -31.0f);
+}
+
+void OrvanteAudioProcessor::addMissingParameterChildren (juce::ValueTree& tree) const
+{
+    // A parameter that the restored tree does not name keeps its value. Left to the framework, the child
+    // it creates would come without a value and reset the parameter to its default.
+    juce::StringArray ids;
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ids.add (ranged->paramID);
+
+    ids.sort (false);
+
+    for (const auto& id : ids)
+    {
+        if (tree.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+void OrvanteAudioProcessor::dropNonFiniteParameterValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        const auto isParameter = apvts.getParameter (child.getProperty ("id").toString()) != nullptr;
+
+        if (isParameter && child.hasProperty ("value") &&
+            !std::isfinite (static_cast<double> (child.getProperty ("value"))))
+            child.removeProperty ("value", nullptr);
+    }
+}
 
 bool OrvanteAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -48,6 +48,10 @@ public:
     // The one way in which the target level is set from outside the engine.
     void setReferenceDb (float newReferenceDb);
 
+    // Announcement client, message thread only: both block while their request runs.
+    void fetchAnnouncements();
+    void trackAnnouncement (const juce::String& announcementId, const juce::String& action);
+
     juce::AudioProcessorValueTreeState apvts;
 
     std::atomic<float> inputLevelDb { -60.0f };
@@ -69,6 +73,7 @@ public:
 
 private:
     friend struct ProcessorTestAccess;
+    friend struct AnnouncementClientTestAccess;
 
     struct ChainSums
     {
@@ -82,6 +87,11 @@ private:
     template <bool oneChannel>
     ChainSums processChain (float* left, float* right, int numSamples) noexcept;
     void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
+    void addMissingParameterChildren (juce::ValueTree& tree) const;
+    void dropNonFiniteParameterValues (juce::ValueTree& tree) const;
+
+    // fetchAnnouncements with the clock given, so the 24-hour rule can be driven without waiting.
+    void fetchAnnouncements (std::int64_t nowMs);
 
     float rideGain = 1.0f;
     float rideAttackCoeff = 0.0f;

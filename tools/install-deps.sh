@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config juce-modules-source)
+build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth)
 
 packages=("${build_packages[@]}")

@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "helpers/BusLayouts.h"
 #include "helpers/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -75,29 +76,7 @@ TEST (ProcessorIdentity, BusesAreOneStereoInputAndOneStereoOutput)
     EXPECT_EQ (p.getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
     EXPECT_EQ (p.getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
 
-    using Set = juce::AudioChannelSet;
-    const struct
-    {
-        Set in, out;
-        bool accepted;
-    } cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::stereo(), Set::disabled(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+    buslayouts::expectOnlyStereoAccepted (p);
 }
 
 TEST (ProcessorIdentity, ParametersAreDeclaredInOrderWithTheirRanges)

@@ -1,5 +1,8 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "helpers/BusLayouts.h"
 #include "helpers/HostedPlugin.h"
+#include "helpers/HostedState.h"
+#include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -140,26 +143,7 @@ TEST (Vst3Bundle, AcceptsOnlyStereoInAndOut)
     auto instance = hostedplugin::create (44100.0, 512);
     ASSERT_NE (instance, nullptr);
 
-    using Set = juce::AudioChannelSet;
-    const struct
-    {
-        Set in, out;
-        bool accepted;
-    } cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+    buslayouts::expectOnlyStereoAccepted (*instance, false);
 }
 
 TEST (Vst3Bundle, ReportsTheLookAheadAsLatencyOnceActivated)
@@ -219,4 +203,52 @@ TEST (Vst3Bundle, AudioMatchesTheProcessorRunDirectly)
     }
 
     instance->releaseResources();
+}
+
+TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnotherInstance)
+{
+    auto first = hostedplugin::create (44100.0, 512);
+    auto second = hostedplugin::create (44100.0, 512);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+    const auto component = hostedstate::componentState (hostState);
+    const auto privateTrailer = hostedstate::trailer (component);
+
+    // The client's trailer: eight zero bytes, its private tree, the tree's length, "JUCEPrivateData".
+    ASSERT_GT (privateTrailer.getSize(), 8u + 8u + 15u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (privateTrailer[i], 0) << i;
+
+    EXPECT_EQ (juce::String::fromUTF8 (
+                   static_cast<const char*> (privateTrailer.getData()) + privateTrailer.getSize() - 15, 15),
+               "JUCEPrivateData");
+    EXPECT_TRUE (stateblobs::text (hostedstate::pluginBlob (component)).contains ("referenceDb=\"-31.0\""));
+
+    // Give the first instance a target and thresholds the only way a host can: through a state.
+    auto custom = stateblobs::envelope (stateblobs::withDeclaration (
+        "<PARAMETERS transientThresholdDb=\"12.0\" upwardCompThresholdDb=\"-20.0\" referenceDb=\"-42.0\">"
+        "<PARAM id=\"bigBracketWidth\" value=\"10.0\"/><PARAM id=\"push\" value=\"7.5\"/></PARAMETERS>"));
+    custom.append (privateTrailer.getData(), privateTrailer.getSize());
+    const auto edited = hostedstate::withComponentState (hostState, custom);
+    first->setStateInformation (edited.getData(), static_cast<int> (edited.getSize()));
+    first->getBypassParameter()->setValueNotifyingHost (1.0f);
+    hostedplugin::pumpMessages();
+
+    first->getStateInformation (hostState);
+    second->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    hostedplugin::pumpMessages();
+
+    EXPECT_EQ (second->getParameters()[0]->getCurrentValueAsText(), "7.5 dB");
+    EXPECT_EQ (second->getParameters()[1]->getCurrentValueAsText(), "10.0 dB");
+    EXPECT_GT (second->getBypassParameter()->getValue(), 0.5f);
+
+    juce::MemoryBlock secondState;
+    second->getStateInformation (secondState);
+    const auto text = stateblobs::text (hostedstate::pluginBlob (hostedstate::componentState (secondState)));
+    EXPECT_TRUE (text.contains ("referenceDb=\"-42.0\"")) << text;
+    EXPECT_TRUE (text.contains ("transientThresholdDb=\"12.0\"")) << text;
+    EXPECT_TRUE (text.contains ("upwardCompThresholdDb=\"-20.0\"")) << text;
 }

@@ -1,0 +1,432 @@
+#include "helpers/StateBlobs.h"
+#include "helpers/TestSignals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String text;
+};
+
+// Runs the built orvante-host; text is its stdout or its stderr, as asked.
+ToolRun runTool (const juce::StringArray& arguments, bool wantStdErr = false)
+{
+    juce::StringArray command { ORVANTE_HOST_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+
+    if (!process.start (command,
+                        wantStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+    {
+        ADD_FAILURE() << "cannot start " << ORVANTE_HOST_TOOL;
+        return {};
+    }
+
+    ToolRun run;
+    run.text = process.readAllProcessOutput();
+
+    // Debug builds of the framework (the tool's and the plug-in's) print their version and assertions too.
+    juce::StringArray lines;
+
+    for (const auto& line : juce::StringArray::fromLines (run.text))
+        if (!line.startsWith ("JUCE v") && !line.startsWith ("JUCE Assertion"))
+            lines.add (line);
+
+    run.text = lines.joinIntoString ("\n");
+
+    if (!process.waitForProcessToFinish (60000))
+    {
+        process.kill();
+        ADD_FAILURE() << "orvante-host did not finish: " << command.joinIntoString (" ");
+        return run;
+    }
+
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk()) << file.getFullPathName();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+struct WavContents
+{
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 0.0;
+    int bitsPerSample = 0;
+    bool floatingPoint = false;
+};
+
+std::optional<WavContents> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (file), true));
+
+    if (reader == nullptr)
+        return std::nullopt;
+
+    WavContents contents;
+    contents.buffer.setSize (static_cast<int> (reader->numChannels),
+                             static_cast<int> (reader->lengthInSamples));
+    reader->read (&contents.buffer, 0, contents.buffer.getNumSamples(), 0, true, true);
+    contents.sampleRate = reader->sampleRate;
+    contents.bitsPerSample = static_cast<int> (reader->bitsPerSample);
+    contents.floatingPoint = reader->usesFloatingPointData;
+    return contents;
+}
+
+int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int best = 0;
+
+    for (int k = 1; k < buffer.getNumSamples(); ++k)
+        if (std::abs (buffer.getSample (channel, k)) > std::abs (buffer.getSample (channel, best)))
+            best = k;
+
+    return best;
+}
+
+// RMS in dB over the last numSamples of a channel.
+float tailRmsDb (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
+{
+    const auto start = buffer.getNumSamples() - numSamples;
+    return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, start, numSamples), -200.0f);
+}
+
+juce::AudioBuffer<float> sineAtRmsDb (float rmsDb, double sampleRate, double seconds)
+{
+    return testsignals::sine (1, static_cast<int> (sampleRate * seconds), sampleRate, 441.0,
+                              juce::Decibels::decibelsToGain (rmsDb) * juce::MathConstants<float>::sqrt2);
+}
+
+class HostTool : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Test processes run in parallel: each gets a folder of its own.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("orvante-host-test-" + juce::Uuid().toString());
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    // Renders a signal and reads the result back; extra arguments go after IN and OUT.
+    std::optional<WavContents> render (const juce::AudioBuffer<float>& input, double sampleRate,
+                                       const juce::StringArray& options,
+                                       const juce::String& outName = "out.wav")
+    {
+        const auto in = file ("in.wav");
+        writeWav (in, input, sampleRate);
+
+        juce::StringArray arguments { "render", in.getFullPathName(), file (outName).getFullPathName() };
+        arguments.addArray (options);
+        const auto run = runTool (arguments);
+        lastSummary = run.text;
+
+        if (run.exitCode != 0)
+        {
+            ADD_FAILURE() << "render " << options.joinIntoString (" ") << " exited with " << run.exitCode;
+            return std::nullopt;
+        }
+
+        return readWav (file (outName));
+    }
+
+    juce::File folder;
+    juce::String lastSummary;
+};
+} // namespace
+
+TEST_F (HostTool, LatencyIsRemovedUnlessKept)
+{
+    // The look-ahead is 5 ms: the reported latency that the render removes.
+    const struct
+    {
+        double sampleRate;
+        int blockSize;
+        int channels;
+        int latency;
+    } cases[] = { { 44100.0, 512, 1, 220 }, { 48000.0, 100, 2, 240 }, { 44100.0, 64, 2, 220 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message()
+                      << c.sampleRate << " Hz, block " << c.blockSize << ", " << c.channels << " channel(s)");
+        constexpr int length = 6000;
+        constexpr int impulseAt[] = { 1000, 2100 };
+
+        juce::AudioBuffer<float> input (c.channels, length);
+        input.clear();
+
+        for (int channel = 0; channel < c.channels; ++channel)
+            input.setSample (channel, impulseAt[channel], 0.5f);
+
+        const auto block = juce::String (c.blockSize);
+        const auto aligned = render (input, c.sampleRate, { "--block", block });
+        const auto raw =
+            render (input, c.sampleRate, { "--block", block, "--keep-latency", "--float" }, "raw.wav");
+        ASSERT_TRUE (aligned.has_value() && raw.has_value());
+
+        ASSERT_EQ (aligned->buffer.getNumChannels(), 2);
+        EXPECT_EQ (aligned->buffer.getNumSamples(), length);
+        EXPECT_EQ (aligned->sampleRate, c.sampleRate);
+        EXPECT_EQ (aligned->bitsPerSample, 24);
+        EXPECT_FALSE (aligned->floatingPoint);
+        EXPECT_EQ (raw->buffer.getNumSamples(), length + c.latency);
+        EXPECT_EQ (raw->bitsPerSample, 32);
+        EXPECT_TRUE (raw->floatingPoint);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            // A mono file feeds both channels.
+            const auto expected = impulseAt[c.channels == 1 ? 0 : channel];
+            EXPECT_EQ (indexOfPeak (aligned->buffer, channel), expected) << "channel " << channel;
+            EXPECT_EQ (indexOfPeak (raw->buffer, channel), expected + c.latency) << "channel " << channel;
+            EXPECT_GT (std::abs (aligned->buffer.getSample (channel, expected)), 0.25f);
+        }
+    }
+}
+
+TEST_F (HostTool, PushIsAGainAfterTheRide)
+{
+    // A tone at the target level sits inside the zone, so only Push changes it.
+    const auto input = sineAtRmsDb (-31.0f, 44100.0, 1.0);
+    const auto reference = render (input, 44100.0, { "--push", "0", "--float" });
+    ASSERT_TRUE (reference.has_value());
+
+    for (const auto pushDb : { -6.0f, 3.5f, 12.0f })
+    {
+        const auto pushed = render (input, 44100.0, { "--push", juce::String (pushDb), "--float" });
+        ASSERT_TRUE (pushed.has_value());
+        EXPECT_NEAR (tailRmsDb (pushed->buffer, 0, 22050) - tailRmsDb (reference->buffer, 0, 22050), pushDb,
+                     0.05)
+            << "push " << pushDb;
+    }
+}
+
+TEST_F (HostTool, ZoneWidthSetsHowFarAQuietToneIsLifted)
+{
+    // Target -31 dB; a steady -40 dB tone, Push 0. The lift is the distance to the lower edge lo,
+    // faded by sqrt(1 - (lo - I) / (lo + 58)); a zone that reaches the tone leaves it alone.
+    const struct
+    {
+        const char* width;
+        float expectedDb;
+    } cases[] = { { "4", -34.06f }, { "10", -36.38f }, { "30", -40.0f } };
+
+    const auto input = sineAtRmsDb (-40.0f, 44100.0, 2.0);
+
+    for (const auto& c : cases)
+    {
+        const auto output = render (input, 44100.0, { "--zone-width", c.width, "--push", "0", "--float" });
+        ASSERT_TRUE (output.has_value());
+        EXPECT_NEAR (tailRmsDb (output->buffer, 0, 22050), c.expectedDb, 0.2) << "width " << c.width;
+    }
+}
+
+TEST_F (HostTool, TargetMovesTheZoneThroughTheSavedState)
+{
+    // Zone width 4, Push 0: a loud tone comes down to the upper edge, a quieter one up toward the lower
+    // edge (boost faded by sqrt(1 - 4 / 36) at target -20).
+    const struct
+    {
+        float inputDb;
+        const char* target;
+        float expectedDb;
+    } cases[] = { { -10.0f, "-20", -18.0f }, { -26.0f, "-20", -22.23f }, { -10.0f, nullptr, -29.0f } };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray options { "--push", "0", "--float" };
+
+        if (c.target != nullptr)
+            options.addArray ({ "--target", c.target });
+
+        const auto output = render (sineAtRmsDb (c.inputDb, 44100.0, 2.0), 44100.0, options);
+        ASSERT_TRUE (output.has_value());
+        EXPECT_NEAR (tailRmsDb (output->buffer, 0, 22050), c.expectedDb, 0.2)
+            << c.inputDb << " dB, target " << (c.target != nullptr ? c.target : "default");
+    }
+
+    EXPECT_TRUE (lastSummary.contains ("target -31.0 dB")) << lastSummary;
+    render (sineAtRmsDb (-10.0f, 44100.0, 2.0), 44100.0, { "--target", "-20", "--push", "0" });
+    EXPECT_TRUE (lastSummary.contains ("at the output: -22.0 to -18.0 dB")) << lastSummary;
+}
+
+TEST_F (HostTool, SavedStateRendersLikeTheOptionsThatMadeIt)
+{
+    const auto input = testsignals::make (1, 44100,
+                                          [] (int k)
+                                          {
+                                              const auto level = k < 20000 ? 0.02f : 0.4f;
+                                              return level * std::sin (0.0627f * static_cast<float> (k));
+                                          });
+    const auto state = file ("state.bin");
+
+    const auto fromOptions = render (
+        input, 44100.0,
+        { "--push", "7", "--zone-width", "12", "--target", "-24", "--save-state", state.getFullPathName() },
+        "options.wav");
+    const auto fromState = render (input, 44100.0, { "--state", state.getFullPathName() }, "state.wav");
+    const auto defaults = render (input, 44100.0, {}, "defaults.wav");
+    ASSERT_TRUE (fromOptions.has_value() && fromState.has_value() && defaults.has_value());
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (state.loadFileAsData (blob));
+    const auto xml = juce::parseXML (stateblobs::text (blob));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("referenceDb"), "-24.0");
+
+    EXPECT_TRUE (file ("options.wav").hasIdenticalContentTo (file ("state.wav")));
+    EXPECT_FALSE (file ("options.wav").hasIdenticalContentTo (file ("defaults.wav")));
+}
+
+TEST_F (HostTool, BadInputGivesOneLineAndNoOutput)
+{
+    const auto in = file ("in.wav");
+    writeWav (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
+    file ("text.wav").replaceWithText ("not audio at all\n");
+    file ("empty.wav").create();
+    file ("folder").createDirectory();
+    file ("Fake.vst3/Contents/x86_64-linux").createDirectory();
+    file ("Fake.vst3/Contents/x86_64-linux/Fake.so").replaceWithText ("not a library");
+    in.createSymbolicLink (file ("link.wav"), true);
+    const auto inBytes = in.loadFileAsString();
+
+    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
+    const auto out = path ("out.wav");
+
+    constexpr int usage = 2;
+    constexpr int failure = 1;
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+        int exitCode;
+    } cases[] = {
+        { { "render", path ("missing.wav"), out }, "no such file", failure },
+        { { "render", path ("folder"), out }, "it is a folder", failure },
+        { { "render", path ("text.wav"), out }, "is not a WAV file", failure },
+        { { "render", path ("empty.wav"), out }, "is not a WAV file", failure },
+        { { "render", path ("in.wav"), path ("in.wav") }, "is the input file itself", failure },
+        { { "render", path ("in.wav"), folder.getFullPathName() + "/folder/../in.wav" },
+          "is the input file itself",
+          failure },
+        { { "render", path ("link.wav"), path ("in.wav") }, "is the input file itself", failure },
+        { { "render", path ("in.wav"), path ("no-folder/out.wav") }, "does not exist", failure },
+        { { "render", path ("in.wav"), out, "--plugin", path ("nowhere.vst3") }, "does not exist", failure },
+        { { "render", path ("in.wav"), out, "--plugin", path ("Fake.vst3") },
+          "holds no VST3 plug-in",
+          failure },
+        { { "render", path ("in.wav"), out, "--state", path ("missing.bin") }, "no such file", failure },
+        { { "render", path ("in.wav"), out, "--state", path ("text.wav") }, "is not a saved state", failure },
+        { { "render", path ("in.wav"), out, "--push", "40" },
+          "--push 40 is out of range: -6 to 12 dB",
+          usage },
+        { { "render", path ("in.wav"), out, "--zone-width", "1.5" }, "out of range: 2 to 30 dB", usage },
+        { { "render", path ("in.wav"), out, "--target", "0" }, "out of range: -60 to -6 dB", usage },
+        { { "render", path ("in.wav"), out, "--block", "0" }, "out of range: 1 to 16384 samples", usage },
+        { { "render", path ("in.wav"), out, "--push", "4dB" }, "--push needs a number", usage },
+        { { "render", path ("in.wav"), out, "--push" }, "--push needs a value", usage },
+        { { "render", path ("in.wav"), out, "--volume", "3" }, "unknown option --volume", usage },
+        { { "render", path ("in.wav") }, "render needs IN.wav and OUT.wav", usage },
+        { { "info", "--push", "3" }, "--push does not belong to this command", usage },
+        { { "mix" }, "unknown command", usage },
+        { {}, "no command given", usage },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runTool (c.arguments, true);
+        const auto message = run.text.trim();
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (message.startsWith ("orvante-host: ")) << message;
+        EXPECT_TRUE (message.contains (c.message)) << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+
+    // Nothing was written beside the outputs either, and the input is untouched.
+    EXPECT_EQ (folder.getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               6);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+    EXPECT_EQ (in.loadFileAsString(), inBytes);
+}
+
+TEST_F (HostTool, EnvironmentNamesAnotherBundle)
+{
+    const auto in = file ("in.wav");
+    writeWav (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
+    const juce::String bundle = std::getenv ("ORVANTE_VST3");
+
+    setenv ("ORVANTE_VST3", file ("nowhere.vst3").getFullPathName().toRawUTF8(), 1);
+    const auto failed = runTool ({ "render", in.getFullPathName(), file ("a.wav").getFullPathName() }, true);
+    // An explicit --plugin goes before the environment.
+    const auto explicitPlugin =
+        runTool ({ "render", in.getFullPathName(), file ("b.wav").getFullPathName(), "--plugin", bundle });
+    setenv ("ORVANTE_VST3", bundle.toRawUTF8(), 1);
+
+    EXPECT_EQ (failed.exitCode, 1);
+    EXPECT_TRUE (failed.text.contains ("nowhere.vst3 does not exist")) << failed.text;
+    EXPECT_FALSE (file ("a.wav").exists());
+    EXPECT_EQ (explicitPlugin.exitCode, 0);
+    EXPECT_TRUE (file ("b.wav").existsAsFile());
+}
+
+TEST_F (HostTool, InfoReportsWhatTheHostSees)
+{
+    const auto run = runTool ({ "info" });
+    ASSERT_EQ (run.exitCode, 0);
+
+    for (const auto* expected :
+         { "vendor \"HALVANE AUDIO\"", "category \"Audio Module Class\"",
+           "category \"Component Controller Class\"", "sub-categories \"Fx|Dynamics\"", "version \"1.8.0\"",
+           "3452698 \"Push\": -6.0 dB to 12.0 dB, default 4.0 dB",
+           "1165855518 \"Zone Width\": 2.0 dB to 30.0 dB, default 4.0 dB", "latency at 44100 Hz: 220 samples",
+           "latency at 48000 Hz: 240 samples", "tail: 0.0130 s", "buses: input \"Input\", output \"Output\"",
+           "accepted layouts (of mono to 7.1, in and out): Stereo in, Stereo out\n" })
+        EXPECT_TRUE (run.text.contains (expected)) << expected << "\n" << run.text;
+}
+
+TEST_F (HostTool, SnapshotRefusesWithoutAWindow)
+{
+    const auto run = runTool (
+        { "snapshot", file ("window.png").getFullPathName(), "--after-ms", "200", "--mouse", "10,20" }, true);
+
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.text.contains ("has no window")) << run.text;
+    EXPECT_FALSE (file ("window.png").exists());
+
+    const auto badMouse =
+        runTool ({ "snapshot", file ("window.png").getFullPathName(), "--mouse", "10" }, true);
+    EXPECT_EQ (badMouse.exitCode, 2);
+    EXPECT_TRUE (badMouse.text.contains ("--mouse needs X,Y")) << badMouse.text;
+}

@@ -1,0 +1,76 @@
+#include "CommandLine.h"
+#include "InfoCommand.h"
+#include "RenderJob.h"
+#include "SnapshotCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+constexpr int failedExitCode = 1;
+constexpr int usageExitCode = 2;
+
+int fail (const juce::Result& result, int exitCode)
+{
+    std::cerr << "orvante-host: " << result.getErrorMessage() << std::endl;
+    return exitCode;
+}
+
+juce::Result runCommand (const CommandLine& commandLine)
+{
+    // Output is printed only once the command has succeeded.
+    std::ostringstream out;
+    juce::Result result = juce::Result::ok();
+
+    switch (commandLine.command)
+    {
+        case CommandLine::Command::help:
+            out << CommandLine::usage();
+            break;
+        case CommandLine::Command::info:
+            result = InfoCommand::run (commandLine, out);
+            break;
+        case CommandLine::Command::render:
+            result = RenderJob (commandLine).run (out);
+            break;
+        case CommandLine::Command::snapshot:
+            result = SnapshotCommand::run (commandLine);
+            break;
+    }
+
+    if (result.wasOk())
+        std::cout << out.str() << std::flush;
+
+    return result;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray arguments;
+
+    for (int index = 1; index < argc; ++index)
+        arguments.add (juce::String::fromUTF8 (argv[index]));
+
+    CommandLine commandLine;
+
+    if (auto result = commandLine.parse (arguments); result.failed())
+        return fail (result, usageExitCode);
+
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    try
+    {
+        if (auto result = runCommand (commandLine); result.failed())
+            return fail (result, failedExitCode);
+    }
+    catch (const std::exception& error)
+    {
+        return fail (juce::Result::fail (error.what()), failedExitCode);
+    }
+
+    return 0;
+}
