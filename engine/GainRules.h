@@ -51,7 +51,9 @@ inline float ceilingGain (float peak) noexcept
     constexpr float ceilingLevel = 0.8912509381f; // -1 dBFS
     constexpr float silencedPeak = 89125.094f;    // +99 dBFS
 
-    // At or below the ceiling the quotient is 1 or more; a zero or not-a-number peak gives 1 as well.
-    return peak >= silencedPeak ? 0.0f : std::min (1.0f, ceilingLevel / peak);
+    if (!(peak > ceilingLevel))
+        return 1.0f;
+
+    return peak < silencedPeak ? ceilingLevel / peak : 0.0f;
 }
 } // namespace orvante
