@@ -132,7 +132,6 @@ void OrvanteAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     limiterDelay.setMaximumDelayInSamples (lookAhead + 1);
     limiterDelay.setDelay (static_cast<float> (lookAhead));
     limiterDelay.reset();
-    lookAheadLine.prepare (lookAhead);
 
     fastAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.001);
     fastReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.02);
@@ -277,7 +276,6 @@ OrvanteAudioProcessor::ChainSums OrvanteAudioProcessor::processChain (float* lef
     Ceiling ceiling { limiterEnvelope, Pole (limiterAttackCoeff), Pole (limiterReleaseCoeff) };
     auto transient = transientSmoother;
     auto push = pushSmoother;
-    auto line = lookAheadLine.start();
     ChainSums sums;
 
     for (auto k = 0; k < numSamples; ++k)
@@ -299,12 +297,14 @@ OrvanteAudioProcessor::ChainSums OrvanteAudioProcessor::processChain (float* lef
         r *= pushGain;
 
         // The envelope is driven by the frame entering the line and applied to the one leaving it.
+        limiterDelay.pushSample (0, l);
+        limiterDelay.pushSample (1, r);
         const auto envelope = ceiling.next (std::max (std::abs (l), std::abs (r)));
-        line.exchange (l, r);
-        left[k] = l * envelope;
+        left[k] = limiterDelay.popSample (0) * envelope;
+        const auto delayedRight = limiterDelay.popSample (1) * envelope;
 
         if constexpr (!oneChannel)
-            right[k] = r * envelope;
+            right[k] = delayedRight;
     }
 
     fastEnvelope = detector.fast;
@@ -312,7 +312,6 @@ OrvanteAudioProcessor::ChainSums OrvanteAudioProcessor::processChain (float* lef
     transientSmoother = transient;
     pushSmoother = push;
     limiterEnvelope = ceiling.envelope;
-    lookAheadLine.finish (line);
     return sums;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LookAheadLine.h"
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
 
@@ -113,9 +112,6 @@ private:
     float limiterAttackCoeff = 0.0f;
     float limiterReleaseCoeff = 0.0f;
     double currentSampleRate = 44100.0;
-    // The audio's look-ahead: the same whole-sample delay as limiterDelay, without the framework line's
-    // per-sample index arithmetic and interpolation, which would cost more than the rest of the chain.
-    LookAheadLine lookAheadLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
 };
