@@ -16,6 +16,4 @@ std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockS
 
 // Lets the plug-in's deferred messages (latency, parameter info) reach the host.
 void pumpMessages (int milliseconds = 50);
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 } // namespace hostedplugin

@@ -16,9 +16,6 @@ public:
     StateBlob (StateBlob&&) noexcept = default;
     StateBlob& operator= (StateBlob&&) noexcept = default;
 
-    juce::XmlElement& xml() noexcept { return *root; }
-    const juce::XmlElement& xml() const noexcept { return *root; }
-
     std::optional<float> referenceDb() const;
     void setReferenceDb (float db);
 
