@@ -1,16 +1,10 @@
 #include "AnnouncementSettings.h"
 
+#include "OrvanteBuildSettings.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cstdlib>
-
-#ifndef ORVANTE_ANNOUNCEMENT_SERVER_URL
-#define ORVANTE_ANNOUNCEMENT_SERVER_URL ""
-#endif
-
-#ifndef ORVANTE_DEVICE_FINGERPRINT
-#define ORVANTE_DEVICE_FINGERPRINT ""
-#endif
 
 namespace orvante
 {
@@ -28,7 +22,8 @@ juce::String environmentOr (const char* name, const juce::String& fallback)
 
 juce::String announcementServerUrl()
 {
-    return environmentOr ("ORVANTE_ANNOUNCEMENT_SERVER_URL", ORVANTE_ANNOUNCEMENT_SERVER_URL);
+    return environmentOr ("ORVANTE_ANNOUNCEMENT_SERVER_URL",
+                          juce::String::fromUTF8 (buildsettings::announcementServerUrl));
 }
 
 juce::String deviceFingerprint (const juce::String& productName)
@@ -36,7 +31,7 @@ juce::String deviceFingerprint (const juce::String& productName)
     if (const auto* value = std::getenv ("ORVANTE_DEVICE_FINGERPRINT"))
         return juce::String::fromUTF8 (value);
 
-    const juce::String built (ORVANTE_DEVICE_FINGERPRINT);
+    const auto built = juce::String::fromUTF8 (buildsettings::deviceFingerprint);
     return built.isNotEmpty() ? built : machineFingerprint (productName);
 }
 

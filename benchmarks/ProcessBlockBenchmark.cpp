@@ -2,6 +2,7 @@
 #include "helpers/Parameters.h"
 #include "helpers/TestSignals.h"
 #include "helpers/Vst3Loading.h"
+#include "tools/hosting/Vst3Bundle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,9 +73,7 @@ void processBlockDirect (benchmark::State& state)
 
 juce::File bundle()
 {
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANTE_VST3", {});
-    return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment
-                                                    : juce::String (ORVANTE_VST3_BUNDLE_PATH));
+    return Vst3Bundle::choose ({}, juce::File (ORVANTE_VST3_BUNDLE_PATH));
 }
 
 void processBlockVst3 (benchmark::State& state)

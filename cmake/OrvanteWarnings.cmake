@@ -1,7 +1,9 @@
-# Strict warnings for the project's own sources only; the framework's sources compile in the same
-# targets and keep the framework's own settings. Call it from the directory that creates the target.
+# Strict warnings for the project's own sources only: the framework's module sources compile in the same
+# targets and keep the framework's settings. Appended, so options a source already has stay.
+set(ORVANTE_STRICT_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wconversion -Wdouble-promotion
+    -Wunused)
+
 function(orvante_strict_warnings)
-    set_source_files_properties(${ARGN}
-        PROPERTIES COMPILE_OPTIONS
-            "-Wall;-Wextra;-Wpedantic;-Wshadow;-Wnon-virtual-dtor;-Woverloaded-virtual;-Wconversion;-Wdouble-promotion;-Wunused")
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${ORVANTE_STRICT_WARNINGS})
 endfunction()

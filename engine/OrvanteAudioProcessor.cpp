@@ -3,6 +3,7 @@
 #include "GainRules.h"
 #include "LevelMath.h"
 #include "RampTarget.h"
+#include "StateEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,10 +388,15 @@ void OrvanteAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvanteAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    if (sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto text = StateEnvelope::readText (data, static_cast<size_t> (sizeInBytes));
+
+    if (!text)
+        return;
+
+    const auto xml = juce::parseXML (*text);
 
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Speaks a short vocal with level jumps (louder and quieter phrases, a pause), renders it through the
-# plug-in with its defaults and leaves both files in build/example/.
+# plug-in with its defaults and leaves both files in build/release/example/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-host=build/tools/host/orvante-host
-example=build/example
+host=build/release/tools/host/orvante-host
+example=build/release/example
 mkdir -p "$example"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,16 +1,62 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and runs every test.
+# Builds everything and runs every check, each stage in a build folder of its own (see CMakePresets.json):
+#   main      the test preset: plug-in, tools, tests and benchmarks in build/test, every CTest test
+#   format    clang-format over the project's C++ files, nothing changed
+#   asan      the tests under AddressSanitizer + UndefinedBehaviorSanitizer, in build/asan
+#   tsan      the tests under ThreadSanitizer, in build/tsan
+# With no argument all stages run in this order; name stages to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all_stages=(main format asan tsan)
+stages=("$@")
+[[ ${#stages[@]} -eq 0 ]] && stages=("${all_stages[@]}")
+
 tools/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORVANTE_BUILD_TESTS=ON
-cmake --build build -j "$(nproc)"
+
+jobs=$(nproc)
 
 # The window's tests need a display; xvfb-run provides one when there is none.
-cd build
-if [[ -n "${DISPLAY:-}" ]]; then
-    ctest --output-on-failure --no-tests=error -j "$(nproc)"
-else
-    xvfb-run -a ctest --output-on-failure --no-tests=error -j "$(nproc)"
-fi
+with_display() {
+    if [[ -n "${DISPLAY:-}" ]]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
+
+run_preset() {
+    local preset=$1
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    with_display ctest --preset "$preset" -j "$jobs"
+}
+
+stage_main() { run_preset test; }
+
+stage_format() {
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+
+stage_asan() {
+    # Leaks are reported at exit; the framework's own singletons are released by then.
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_preset asan
+}
+
+stage_tsan() {
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" run_preset tsan
+}
+
+for stage in "${stages[@]}"; do
+    if ! declare -F "stage_$stage" >/dev/null; then
+        echo "tools/test.sh: no stage \"$stage\" (stages: ${all_stages[*]})" >&2
+        exit 2
+    fi
+
+    echo "=== $stage"
+    start=$SECONDS
+    "stage_$stage"
+    echo "=== $stage passed in $((SECONDS - start)) s"
+done

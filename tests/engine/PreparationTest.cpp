@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -22,6 +23,11 @@ struct PreparationCase
     double levelCoeffFast, levelCoeffSlow;
     int transientRamp, pushRamp;
 };
+
+void PrintTo (const PreparationCase& c, std::ostream* out)
+{
+    *out << c.sampleRate << " Hz, " << c.blockSize << "-sample blocks";
+}
 
 class Preparation : public testing::TestWithParam<PreparationCase>
 {
@@ -78,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P (
         PreparationCase { 48000.0, 512, 240, coefficient (48000.0 / 512.0, 0.03),
                           coefficient (48000.0 / 512.0, 0.3), 720, 960 },
         PreparationCase { 96000.0, 512, 480, coefficient (96000.0 / 512.0, 0.03),
-                          coefficient (96000.0 / 512.0, 0.3), 1440, 1920 }));
+                          coefficient (96000.0 / 512.0, 0.3), 1440, 1920 }),
+    [] (const testing::TestParamInfo<PreparationCase>& testCase)
+    {
+        return std::to_string (static_cast<int> (testCase.param.sampleRate)) + "Hz" +
+               std::to_string (testCase.param.blockSize);
+    });
 
 TEST (PreparationLatency, HostIsToldOnlyWhenTheLatencyChanges)
 {

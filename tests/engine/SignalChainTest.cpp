@@ -25,16 +25,6 @@ void neutralise (OrvanteAudioProcessor& p, float targetDb)
     p.setReferenceDb (targetDb);
 }
 
-int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    auto best = 0;
-
-    for (int k = 1; k < buffer.getNumSamples(); ++k)
-        if (std::abs (buffer.getSample (channel, k)) > std::abs (buffer.getSample (channel, best)))
-            best = k;
-
-    return best;
-}
 } // namespace
 
 TEST (TransientRule, ReductionAgainstEnvelopeDifference)
@@ -119,8 +109,8 @@ TEST (SignalChain, ImpulseComesOutLookAheadLater)
         auto buffer = testsignals::make (2, 4096, [] (int k) { return k == 1000 ? 0.1f : 0.0f; });
         testsignals::processInBlocks (p, buffer, 512);
 
-        EXPECT_EQ (indexOfPeak (buffer, 0), 1000 + lookAhead) << sampleRate;
-        EXPECT_EQ (indexOfPeak (buffer, 1), 1000 + lookAhead) << sampleRate;
+        EXPECT_EQ (testsignals::indexOfPeak (buffer, 0), 1000 + lookAhead) << sampleRate;
+        EXPECT_EQ (testsignals::indexOfPeak (buffer, 1), 1000 + lookAhead) << sampleRate;
         EXPECT_EQ (testsignals::peak (buffer, 0, 1000 + lookAhead), 0.0f) << sampleRate;
     }
 }
@@ -167,7 +157,7 @@ TEST (SignalChain, IsolatedFullScaleSampleIsHeldOnlySoftly)
     testsignals::processInBlocks (p, buffer, 512);
 
     const auto firstTransientStep = 1.0 - (1.0 - 0.251189) / 661.0;
-    EXPECT_EQ (indexOfPeak (buffer, 0), 220);
+    EXPECT_EQ (testsignals::indexOfPeak (buffer, 0), 220);
     EXPECT_NEAR (toDb (buffer.getSample (0, 220)), toDb (firstTransientStep * 0.99564), 0.001);
 }
 

@@ -209,6 +209,11 @@ struct ReferenceCase
     double minTransientShare, minCeilingShare;
 };
 
+void PrintTo (const ReferenceCase& c, std::ostream* out)
+{
+    *out << c.name << " (" << c.sampleRate << " Hz, " << c.blockSize << "-sample blocks)";
+}
+
 class SignalPathReference : public testing::TestWithParam<ReferenceCase>
 {
 };

@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "Vst3Loading.h"
+#include "tools/hosting/Vst3Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@ namespace hostedplugin
 {
 juce::File bundle()
 {
-    const auto path = juce::SystemStats::getEnvironmentVariable ("ORVANTE_VST3", {});
-    EXPECT_TRUE (path.isNotEmpty()) << "ORVANTE_VST3 names no bundle";
+    const auto path = juce::SystemStats::getEnvironmentVariable (Vst3Bundle::environmentVariable, {});
+    EXPECT_TRUE (path.isNotEmpty()) << Vst3Bundle::environmentVariable << " names no bundle";
     return juce::File (path);
 }
 

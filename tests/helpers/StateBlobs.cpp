@@ -1,5 +1,7 @@
 #include "StateBlobs.h"
 
+#include "engine/StateEnvelope.h"
+
 namespace stateblobs
 {
 juce::MemoryBlock envelopeWithLength (const juce::String& xmlText, std::uint32_t length)
@@ -27,11 +29,7 @@ std::uint32_t lengthField (const juce::MemoryBlock& blob)
 
 juce::String text (const juce::MemoryBlock& blob)
 {
-    if (blob.getSize() < 9 || std::memcmp (blob.getData(), "VC2!", 4) != 0)
-        return {};
-
-    const auto length = std::min<size_t> (lengthField (blob), blob.getSize() - 8);
-    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, static_cast<int> (length));
+    return StateEnvelope::readText (blob.getData(), blob.getSize()).value_or (juce::String());
 }
 
 juce::String withDeclaration (const juce::String& rootElement)

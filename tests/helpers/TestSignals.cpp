@@ -76,6 +76,17 @@ float peak (const juce::AudioBuffer<float>& buffer, int startSample, int numSamp
     return result;
 }
 
+int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    auto best = 0;
+
+    for (auto k = 1; k < buffer.getNumSamples(); ++k)
+        if (std::abs (buffer.getSample (channel, k)) > std::abs (buffer.getSample (channel, best)))
+            best = k;
+
+    return best;
+}
+
 namespace
 {
 float decibels (float db)

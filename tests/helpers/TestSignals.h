@@ -19,7 +19,11 @@ void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>&
 juce::AudioBuffer<float> run (juce::AudioProcessor& processor, int numChannels, int blockSize, int numBlocks,
                               const std::function<float (int)>& f);
 
+// The largest magnitude over every channel, from startSample on (numSamples -1: to the end).
 float peak (const juce::AudioBuffer<float>& buffer, int startSample = 0, int numSamples = -1);
+
+// Index of the first sample of the largest magnitude in one channel.
+int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel);
 
 // A stereo signal that moves like a sung vocal: phrases whose levels step over 40 dB, pauses of digital
 // silence, consonant bursts far above the vowel around them and shouted syllables whose peaks reach full

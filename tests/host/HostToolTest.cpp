@@ -96,17 +96,6 @@ std::optional<WavContents> readWav (const juce::File& file)
     return contents;
 }
 
-int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    int best = 0;
-
-    for (int k = 1; k < buffer.getNumSamples(); ++k)
-        if (std::abs (buffer.getSample (channel, k)) > std::abs (buffer.getSample (channel, best)))
-            best = k;
-
-    return best;
-}
-
 // RMS in dB over the last numSamples of a channel.
 float tailRmsDb (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
 {
@@ -205,8 +194,10 @@ TEST_F (HostTool, LatencyIsRemovedUnlessKept)
         {
             // A mono file feeds both channels.
             const auto expected = impulseAt[c.channels == 1 ? 0 : channel];
-            EXPECT_EQ (indexOfPeak (aligned->buffer, channel), expected) << "channel " << channel;
-            EXPECT_EQ (indexOfPeak (raw->buffer, channel), expected + c.latency) << "channel " << channel;
+            EXPECT_EQ (testsignals::indexOfPeak (aligned->buffer, channel), expected)
+                << "channel " << channel;
+            EXPECT_EQ (testsignals::indexOfPeak (raw->buffer, channel), expected + c.latency)
+                << "channel " << channel;
             EXPECT_GT (std::abs (aligned->buffer.getSample (channel, expected)), 0.25f);
         }
     }

@@ -1,46 +1,26 @@
+#include "OrvanteBuildSettings.h"
 #include "engine/OrvanteAudioProcessor.h"
 #include "helpers/BusLayouts.h"
 #include "helpers/HostedPlugin.h"
-#include "helpers/HostedState.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
+#include "tools/hosting/HostedComponentState.h"
+#include "tools/hosting/Vst3Module.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-juce::File bundleLibrary()
-{
-    return hostedplugin::bundle().getChildFile ("Contents/x86_64-linux/ORVANTE.so");
-}
-} // namespace
-
 TEST (Vst3Factory, RecordsTheIdentityOfBothClasses)
 {
-    ASSERT_TRUE (bundleLibrary().existsAsFile()) << bundleLibrary().getFullPathName();
+    juce::String error;
+    const auto module = Vst3Module::open (hostedplugin::bundle(), error);
+    ASSERT_NE (module, nullptr) << error;
 
-    auto* library = dlopen (bundleLibrary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (library, nullptr) << dlerror();
-
-    using Entry = bool (*) (void*);
-    using Exit = bool (*)();
-    using GetFactory = Steinberg::IPluginFactory* (*) ();
-    auto moduleEntry = reinterpret_cast<Entry> (dlsym (library, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<Exit> (dlsym (library, "ModuleExit"));
-    auto getFactory = reinterpret_cast<GetFactory> (dlsym (library, "GetPluginFactory"));
-    ASSERT_NE (moduleEntry, nullptr);
-    ASSERT_NE (moduleExit, nullptr);
-    ASSERT_NE (getFactory, nullptr);
-    ASSERT_TRUE (moduleEntry (library));
-
-    auto* factory = getFactory();
+    auto* factory = module->createFactory();
     ASSERT_NE (factory, nullptr);
 
     Steinberg::PFactoryInfo info;
@@ -68,7 +48,7 @@ TEST (Vst3Factory, RecordsTheIdentityOfBothClasses)
         EXPECT_EQ (cls.classFlags, 0u);
         EXPECT_STREQ (cls.subCategories, "Fx|Dynamics");
         EXPECT_STREQ (cls.vendor, "HALVANE AUDIO");
-        EXPECT_STREQ (cls.version, "1.8.0");
+        EXPECT_STREQ (cls.version, orvante::buildsettings::version);
         // The SDK version is that of the VST3 SDK which the framework carries (JUCE 7.0.5: 3.7.2).
         EXPECT_STREQ (cls.sdkVersion, "VST 3.7.2");
         EXPECT_EQ (std::memcmp (cls.cid + 8, "HlvnORVT", 8), 0) << "class " << index;
@@ -76,8 +56,6 @@ TEST (Vst3Factory, RecordsTheIdentityOfBothClasses)
 
     factory2->release();
     factory->release();
-    EXPECT_TRUE (moduleExit());
-    dlclose (library);
 }
 
 TEST (Vst3Bundle, DescribesItselfAsAStereoDynamicsEffect)
@@ -86,7 +64,7 @@ TEST (Vst3Bundle, DescribesItselfAsAStereoDynamicsEffect)
 
     EXPECT_EQ (description.name, "ORVANTE");
     EXPECT_EQ (description.manufacturerName, "HALVANE AUDIO");
-    EXPECT_EQ (description.version, "1.8.0");
+    EXPECT_EQ (description.version, orvante::buildsettings::version);
     EXPECT_EQ (description.category, "Fx|Dynamics");
     EXPECT_EQ (description.pluginFormatName, "VST3");
     EXPECT_FALSE (description.isInstrument);
@@ -214,8 +192,8 @@ TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnoth
 
     juce::MemoryBlock hostState;
     first->getStateInformation (hostState);
-    const auto component = hostedstate::componentState (hostState);
-    const auto privateTrailer = hostedstate::trailer (component);
+    const auto component = HostedComponentState::componentOf (hostState);
+    const auto privateTrailer = HostedComponentState::trailerOf (component);
 
     // The client's trailer: eight zero bytes, its private tree, the tree's length, "JUCEPrivateData".
     ASSERT_GT (privateTrailer.getSize(), 8u + 8u + 15u);
@@ -225,14 +203,15 @@ TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnoth
     EXPECT_EQ (juce::String::fromUTF8 (
                    static_cast<const char*> (privateTrailer.getData()) + privateTrailer.getSize() - 15, 15),
                "JUCEPrivateData");
-    EXPECT_TRUE (stateblobs::text (hostedstate::pluginBlob (component)).contains ("referenceDb=\"-31.0\""));
+    EXPECT_TRUE (
+        stateblobs::text (HostedComponentState::pluginBlobOf (component)).contains ("referenceDb=\"-31.0\""));
 
     // Give the first instance a target and thresholds the only way a host can: through a state.
     auto custom = stateblobs::envelope (stateblobs::withDeclaration (
         "<PARAMETERS transientThresholdDb=\"12.0\" upwardCompThresholdDb=\"-20.0\" referenceDb=\"-42.0\">"
         "<PARAM id=\"bigBracketWidth\" value=\"10.0\"/><PARAM id=\"push\" value=\"7.5\"/></PARAMETERS>"));
     custom.append (privateTrailer.getData(), privateTrailer.getSize());
-    const auto edited = hostedstate::withComponentState (hostState, custom);
+    const auto edited = HostedComponentState::withComponent (hostState, custom);
     first->setStateInformation (edited.getData(), static_cast<int> (edited.getSize()));
     first->getBypassParameter()->setValueNotifyingHost (1.0f);
     hostedplugin::pumpMessages();
@@ -247,7 +226,8 @@ TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnoth
 
     juce::MemoryBlock secondState;
     second->getStateInformation (secondState);
-    const auto text = stateblobs::text (hostedstate::pluginBlob (hostedstate::componentState (secondState)));
+    const auto text = stateblobs::text (
+        HostedComponentState::pluginBlobOf (HostedComponentState::componentOf (secondState)));
     EXPECT_TRUE (text.contains ("referenceDb=\"-42.0\"")) << text;
     EXPECT_TRUE (text.contains ("transientThresholdDb=\"12.0\"")) << text;
     EXPECT_TRUE (text.contains ("upwardCompThresholdDb=\"-20.0\"")) << text;

@@ -1,17 +1,12 @@
 #include "FactoryReport.h"
 
-#include <pluginterfaces/base/ipluginbase.h>
+#include "tools/hosting/Vst3Bundle.h"
+#include "tools/hosting/Vst3Module.h"
 
-#include <dlfcn.h>
+#include <pluginterfaces/base/ipluginbase.h>
 
 namespace
 {
-#if defined(__aarch64__)
-constexpr const char* architecture = "aarch64-linux";
-#else
-constexpr const char* architecture = "x86_64-linux";
-#endif
-
 juce::String hexOf (const Steinberg::TUID id)
 {
     return juce::String::toHexString (id, static_cast<int> (sizeof (Steinberg::TUID)), 0).toUpperCase();
@@ -54,60 +49,27 @@ void printClasses (Steinberg::IPluginFactory& factory, std::ostream& out)
 }
 } // namespace
 
-juce::File FactoryReport::libraryOf (const juce::File& bundle)
-{
-    return bundle.getChildFile ("Contents")
-        .getChildFile (architecture)
-        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-}
-
 juce::Result FactoryReport::print (const juce::File& bundle, std::ostream& out)
 {
-    const auto library = libraryOf (bundle);
+    juce::String error;
+    const auto module = Vst3Module::open (bundle, error);
 
-    if (!library.existsAsFile())
-        return juce::Result::fail ("cannot load the plug-in: " + library.getFullPathName() +
-                                   " does not exist");
+    if (module == nullptr)
+        return juce::Result::fail ("cannot load the plug-in: " + error);
 
-    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    auto* factory = module->createFactory();
 
-    if (handle == nullptr)
-        return juce::Result::fail ("cannot load the plug-in: " + juce::String (dlerror()));
+    if (factory == nullptr)
+        return juce::Result::fail ("cannot load the plug-in: " +
+                                   Vst3Bundle::libraryOf (bundle).getFullPathName() + " gives no factory");
 
-    using Entry = bool (*) (void*);
-    using Exit = bool (*)();
-    using GetFactory = Steinberg::IPluginFactory* (*) ();
-    auto moduleEntry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+    Steinberg::PFactoryInfo info {};
 
-    if (moduleEntry == nullptr || moduleExit == nullptr || getFactory == nullptr || !moduleEntry (handle))
-    {
-        dlclose (handle);
-        return juce::Result::fail ("cannot load the plug-in: " + library.getFullPathName() +
-                                   " has no working VST3 entry points");
-    }
+    if (factory->getFactoryInfo (&info) == Steinberg::kResultOk)
+        out << "factory: vendor \"" << info.vendor << "\", web \"" << info.url << "\", e-mail \""
+            << info.email << "\", flags " << info.flags << "\n";
 
-    auto result = juce::Result::ok();
-
-    if (auto* factory = getFactory())
-    {
-        Steinberg::PFactoryInfo info {};
-
-        if (factory->getFactoryInfo (&info) == Steinberg::kResultOk)
-            out << "factory: vendor \"" << info.vendor << "\", web \"" << info.url << "\", e-mail \""
-                << info.email << "\", flags " << info.flags << "\n";
-
-        printClasses (*factory, out);
-        factory->release();
-    }
-    else
-    {
-        result = juce::Result::fail ("cannot load the plug-in: " + library.getFullPathName() +
-                                     " gives no factory");
-    }
-
-    moduleExit();
-    dlclose (handle);
-    return result;
+    printClasses (*factory, out);
+    factory->release();
+    return juce::Result::ok();
 }

@@ -8,8 +8,6 @@
 class FactoryReport final
 {
 public:
-    static juce::File libraryOf (const juce::File& bundle);
-
     static juce::Result print (const juce::File& bundle, std::ostream& out);
 
 private:

@@ -1,21 +1,13 @@
 #include "PluginHost.h"
 
+#include "tools/hosting/HostedComponentState.h"
+#include "tools/hosting/Vst3Bundle.h"
+
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
 namespace
 {
-const juce::Identifier hostStateTag { "VST3PluginState" };
-const juce::Identifier componentStateTag { "IComponent" };
-
-// The framework's VST3 hosting keeps the component's state as base64 text inside an XML wrapper of its own.
-std::unique_ptr<juce::XmlElement> hostStateXml (const juce::MemoryBlock& hostState)
-{
-    auto xml =
-        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-    return xml != nullptr && xml->hasTagName (hostStateTag) ? std::move (xml) : nullptr;
-}
-
 Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
 {
     struct Visitor final : juce::ExtensionsVisitor
@@ -37,15 +29,7 @@ PluginHost::~PluginHost()
 
 juce::File PluginHost::chooseBundle (const juce::String& explicitPath)
 {
-    if (explicitPath.isNotEmpty())
-        return juce::File::getCurrentWorkingDirectory().getChildFile (explicitPath);
-
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANTE_VST3", {});
-
-    if (fromEnvironment.isNotEmpty())
-        return juce::File::getCurrentWorkingDirectory().getChildFile (fromEnvironment);
-
-    return juce::File (ORVANTE_HOST_DEFAULT_BUNDLE);
+    return Vst3Bundle::choose (explicitPath, juce::File (ORVANTE_HOST_DEFAULT_BUNDLE));
 }
 
 juce::Result PluginHost::load (const juce::File& bundle, double sampleRate, int blockSize)
@@ -104,23 +88,12 @@ juce::MemoryBlock PluginHost::componentState() const
 {
     juce::MemoryBlock hostState;
     plugin->getStateInformation (hostState);
-
-    juce::MemoryBlock state;
-
-    if (auto xml = hostStateXml (hostState))
-        if (auto* component = xml->getChildByName (componentStateTag))
-            state.fromBase64Encoding (component->getAllSubText());
-
-    return state;
+    return HostedComponentState::componentOf (hostState);
 }
 
 void PluginHost::restoreComponentState (const juce::MemoryBlock& state)
 {
-    juce::XmlElement xml (hostStateTag);
-    xml.createNewChildElement (componentStateTag)->addTextElement (state.toBase64Encoding());
-
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    const auto hostState = HostedComponentState::withComponent ({}, state);
     plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 }
 

@@ -1,9 +1,9 @@
 #include "StateBlob.h"
 
+#include "engine/StateEnvelope.h"
+
 namespace
 {
-constexpr juce::uint32 envelopeMagic = 0x21324356;
-constexpr size_t headerSize = 8;
 const juce::Identifier referenceDbAttribute { "referenceDb" };
 } // namespace
 
@@ -15,26 +15,20 @@ StateBlob::StateBlob (std::unique_ptr<juce::XmlElement> xml, juce::MemoryBlock t
 
 std::optional<StateBlob> StateBlob::parse (const juce::MemoryBlock& data)
 {
-    const auto size = data.getSize();
+    const auto text = StateEnvelope::readText (data.getData(), data.getSize());
 
-    if (size <= headerSize)
+    if (!text)
         return std::nullopt;
 
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto magic = juce::ByteOrder::littleEndianInt (bytes);
-    const auto length = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
-
-    if (magic != envelopeMagic || length == 0 || length > size - headerSize)
-        return std::nullopt;
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + headerSize, static_cast<int> (length)));
+    auto xml = juce::parseXML (*text);
 
     if (xml == nullptr)
         return std::nullopt;
 
-    // The envelope ends with one zero byte after the text.
-    const auto envelopeSize = std::min (size, headerSize + length + 1);
-    return StateBlob (std::move (xml), juce::MemoryBlock (bytes + envelopeSize, size - envelopeSize));
+    const auto envelopeSize = StateEnvelope::sizeOf (data.getData(), data.getSize());
+    return StateBlob (std::move (xml),
+                      juce::MemoryBlock (static_cast<const char*> (data.getData()) + envelopeSize,
+                                         data.getSize() - envelopeSize));
 }
 
 std::optional<float> StateBlob::referenceDb() const
