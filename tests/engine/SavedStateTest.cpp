@@ -2,6 +2,7 @@
 #include "helpers/Parameters.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
+#include "helpers/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -329,8 +330,11 @@ TEST (SavedState, RestoreDuringProcessingReachesTheEngineAtItsNextBlock)
         // Wait for a block that began after the restore returned.
         const auto seen = blocks.load();
 
-        while (blocks.load() < seen + 2)
-            std::this_thread::yield();
+        if (!waiting::until ([&] { return blocks.load() >= seen + 2; }))
+        {
+            ADD_FAILURE() << "the audio thread processed no block after the restore";
+            break;
+        }
 
         EXPECT_EQ (p.targetDb.load(), target);
         EXPECT_EQ (p.referenceDb.load(), target);

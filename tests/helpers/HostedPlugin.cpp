@@ -35,9 +35,4 @@ std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockS
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 } // namespace hostedplugin

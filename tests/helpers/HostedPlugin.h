@@ -13,7 +13,4 @@ juce::File bundle();
 juce::PluginDescription describe();
 
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize);
-
-// Lets the plug-in's deferred messages (latency, parameter info) reach the host.
-void pumpMessages (int milliseconds = 50);
 } // namespace hostedplugin

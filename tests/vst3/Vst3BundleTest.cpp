@@ -4,6 +4,7 @@
 #include "helpers/HostedPlugin.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
+#include "helpers/Waiting.h"
 #include "tools/hosting/HostedComponentState.h"
 #include "tools/hosting/Vst3Module.h"
 
@@ -132,8 +133,8 @@ TEST (Vst3Bundle, ReportsTheLookAheadAsLatencyOnceActivated)
         ASSERT_NE (instance, nullptr);
 
         instance->prepareToPlay (sampleRate, 512);
-        hostedplugin::pumpMessages();
-        EXPECT_EQ (instance->getLatencySamples(), latency) << sampleRate;
+        EXPECT_TRUE (waiting::dispatchUntil ([&] { return instance->getLatencySamples() == latency; }))
+            << sampleRate << " Hz: latency " << instance->getLatencySamples();
         // VST3 carries the tail in whole samples.
         EXPECT_NEAR (instance->getTailLengthSeconds(), 0.013, 1.0 / sampleRate) << sampleRate;
         instance->releaseResources();
@@ -146,7 +147,7 @@ TEST (Vst3Bundle, AudioMatchesTheProcessorRunDirectly)
     auto instance = hostedplugin::create (44100.0, blockSize);
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (44100.0, blockSize);
-    hostedplugin::pumpMessages();
+    ASSERT_TRUE (waiting::dispatchUntil ([&] { return instance->getLatencySamples() == 220; }));
 
     OrvanteAudioProcessor direct;
     direct.prepareToPlay (44100.0, blockSize);
@@ -214,11 +215,12 @@ TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnoth
     const auto edited = HostedComponentState::withComponent (hostState, custom);
     first->setStateInformation (edited.getData(), static_cast<int> (edited.getSize()));
     first->getBypassParameter()->setValueNotifyingHost (1.0f);
-    hostedplugin::pumpMessages();
+    ASSERT_TRUE (waiting::dispatchUntil (
+        [&] { return first->getParameters()[0]->getCurrentValueAsText() == "7.5 dB"; }));
 
     first->getStateInformation (hostState);
     second->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-    hostedplugin::pumpMessages();
+    waiting::dispatchUntil ([&] { return second->getParameters()[0]->getCurrentValueAsText() == "7.5 dB"; });
 
     EXPECT_EQ (second->getParameters()[0]->getCurrentValueAsText(), "7.5 dB");
     EXPECT_EQ (second->getParameters()[1]->getCurrentValueAsText(), "10.0 dB");
