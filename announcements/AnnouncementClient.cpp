@@ -5,26 +5,6 @@
 
 #include <string>
 
-namespace orvante
-{
-juce::String extractJsonString (const juce::String& recordText, const juce::String& key)
-{
-    const auto pattern = "\"" + key + "\":\"";
-    const auto match = recordText.indexOf (pattern);
-
-    if (match < 0)
-        return {};
-
-    const auto start = match + key.length() + 4;
-    const auto end = recordText.indexOfChar (start, '"');
-
-    if (end < 0)
-        return {};
-
-    return recordText.substring (start, end);
-}
-} // namespace orvante
-
 namespace
 {
 constexpr auto listPath = "/api/announcements";
@@ -53,29 +33,63 @@ Announcement readRecord (const juce::String& recordText)
              extractJsonString (recordText, "title"),    extractJsonString (recordText, "message"),
              extractJsonString (recordText, "linkText"), extractJsonString (recordText, "linkUrl") };
 }
+} // namespace
+
+namespace orvante
+{
+juce::String extractJsonString (const juce::String& recordText, const juce::String& key)
+{
+    const auto pattern = "\"" + key + "\":\"";
+    const auto match = recordText.indexOf (pattern);
+
+    if (match < 0)
+        return {};
+
+    const auto start = match + key.length() + 4;
+    const auto end = recordText.indexOfChar (start, '"');
+
+    if (end < 0)
+        return {};
+
+    return recordText.substring (start, end);
+}
+
+std::optional<juce::String> requestAnnouncementList (const juce::String& address)
+{
+    const auto stream = openStream (address, listTimeoutMs);
+
+    if (stream == nullptr)
+        return std::nullopt;
+
+    return stream->readEntireStreamAsString();
+}
 
 // Searched as UTF-8 bytes: every delimiter is ASCII, and no byte of a multi-byte sequence is, so the
 // records come out as a search by characters would find them, in linear time on a long body.
-void readList (const juce::String& body, std::vector<Announcement>& list)
+std::optional<std::vector<Announcement>> scanAnnouncementList (const juce::String& body)
 {
+    if (!body.contains ("\"announcements\""))
+        return std::nullopt;
+
+    std::vector<Announcement> list;
     const auto text = body.toStdString();
     const auto listStart = text.find ('[');
     const auto listEnd = text.rfind (']');
 
     if (listStart == std::string::npos || listEnd == std::string::npos || listEnd <= listStart)
-        return;
+        return list;
 
     for (auto p = listStart + 1;;)
     {
         const auto recordStart = text.find ('{', p);
 
         if (recordStart == std::string::npos || recordStart >= listEnd)
-            return;
+            return list;
 
         const auto recordEnd = text.find ('}', recordStart);
 
         if (recordEnd == std::string::npos || recordEnd >= listEnd)
-            return;
+            return list;
 
         auto record = readRecord (juce::String::fromUTF8 (text.data() + recordStart,
                                                           static_cast<int> (recordEnd + 1 - recordStart)));
@@ -86,14 +100,15 @@ void readList (const juce::String& body, std::vector<Announcement>& list)
         p = recordEnd + 1;
     }
 }
-} // namespace
+} // namespace orvante
 
 void OrvanteAudioProcessor::fetchAnnouncements()
 {
-    fetchAnnouncements (juce::Time::currentTimeMillis());
+    fetchAnnouncements (juce::Time::currentTimeMillis(), orvante::requestAnnouncementList);
 }
 
-void OrvanteAudioProcessor::fetchAnnouncements (std::int64_t nowMs)
+void OrvanteAudioProcessor::fetchAnnouncements (std::int64_t nowMs,
+                                                const orvante::AnnouncementListRequest& request)
 {
     const auto serverUrl = orvante::announcementServerUrl();
 
@@ -114,18 +129,13 @@ void OrvanteAudioProcessor::fetchAnnouncements (std::int64_t nowMs)
     const auto address = serverUrl + listPath + "?plugin_name=" + getName() +
                          "&device_fingerprint=" + escaped (orvante::deviceFingerprint (getName())) +
                          "&license_type=" + licenseType;
-    const auto stream = openStream (address, listTimeoutMs);
+    const auto body = request (address);
 
-    if (stream == nullptr)
+    if (!body)
         return;
 
-    const auto body = stream->readEntireStreamAsString();
-
-    if (!body.contains ("\"announcements\""))
-        return;
-
-    announcements.clear();
-    readList (body, announcements);
+    if (auto list = orvante::scanAnnouncementList (*body))
+        announcements = std::move (*list);
 }
 
 void OrvanteAudioProcessor::trackAnnouncement (const juce::String& announcementId, const juce::String& action)

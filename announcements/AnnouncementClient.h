@@ -1,9 +1,26 @@
 #pragma once
 
+#include "Announcement.h"
+
 #include <juce_core/juce_core.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace orvante
 {
+// The list request itself: the body of the answer to the address, or nothing when no stream came back.
+using AnnouncementListRequest = std::function<std::optional<juce::String> (const juce::String& address)>;
+
+// The list request over HTTP, as the plug-in sends it.
+std::optional<juce::String> requestAnnouncementList (const juce::String& address);
+
+// The records of a list answer, in the order it lists them: nothing when the body lacks the quoted key
+// "announcements" (the list then stays as it was); otherwise the usable records between the body's first
+// "[" and its last "]", possibly none.
+std::optional<std::vector<Announcement>> scanAnnouncementList (const juce::String& body);
+
 // The string value of a key in one record of the announcement list, written exactly as "key":"value".
 // First occurrence only, case exact, nothing trimmed or unescaped: the value ends at the next double
 // quote. Empty when the key is missing or its value is not written that way.

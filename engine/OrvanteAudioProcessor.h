@@ -2,6 +2,7 @@
 
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
+#include "announcements/AnnouncementClient.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -89,8 +90,9 @@ private:
     void addMissingParameterChildren (juce::ValueTree& tree) const;
     void dropNonFiniteParameterValues (juce::ValueTree& tree) const;
 
-    // fetchAnnouncements with the clock given, so the 24-hour rule can be driven without waiting.
-    void fetchAnnouncements (std::int64_t nowMs);
+    // fetchAnnouncements with the clock and the request given, so the 24-hour rule can be driven without
+    // waiting and without a server.
+    void fetchAnnouncements (std::int64_t nowMs, const orvante::AnnouncementListRequest& request);
 
     float rideGain = 1.0f;
     float rideAttackCoeff = 0.0f;
