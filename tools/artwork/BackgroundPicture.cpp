@@ -22,7 +22,7 @@ const Colour bodyLight { 0xff4b423b };
 const Colour bodyDark { 0xff2f2823 };
 const Colour floor { 0xff231e1a };
 const Colour glass { 0xff100e0c };
-const Colour ivory { 0xffe8ded1 };
+const Colour ivory { 0xfff0e8de };
 const Colour print { 0xffe6dccf };
 const Colour copperLight { 0xffd9a77a };
 const Colour copperDark { 0xff8c5e3c };
@@ -234,22 +234,29 @@ void drawTargetSlot (Canvas& canvas)
     const auto drum =
         slot.withLeft (slot.getX() + 2.0f).withRight (channel.getX() - 1.5f).reduced (0.0f, 1.0f);
 
-    // The drum's shading: a cylinder lit from above, brightest a little above its middle and broad enough
-    // that the labels within 10 dB of the value read on it; only the ends turn away into the slot.
+    // The drum's shading: a cylinder lit from above, brightest a little above its middle, with a soft sheen
+    // there. It stays light enough for the labels within 10 dB of the value; the ends turn away into the
+    // slot.
     juce::ColourGradient cylinder (palette::ivory, 0.0f, drum.getY(), palette::ivory, 0.0f, drum.getBottom(),
                                    false);
     cylinder.clearColours();
-    for (int i = 0; i <= 16; ++i)
+    for (int i = 0; i <= 32; ++i)
     {
-        const auto t = (float) i / 16.0f;
-        const auto u = std::min (1.0f, std::abs (2.0f * t - 1.0f + 0.02f));
-        const auto lit = 1.0f - 0.45f * std::pow (u, 6.0f);
+        const auto t = (float) i / 32.0f;
+        const auto u = std::min (1.0f, std::abs (2.0f * t - 1.0f + 0.03f));
+        const auto lit = 1.0f - 0.1f * u * u - 0.45f * std::pow (u, 8.0f);
         cylinder.addColour (t, palette::ivory.withMultipliedBrightness (lit));
     }
     canvas.draw (
         [&] (juce::Graphics& g)
         {
             g.setGradientFill (cylinder);
+            g.fillRoundedRectangle (drum, 2.0f);
+            juce::ColourGradient sheen (Colour (0x00ffffff), 0.0f, drum.getY() + drum.getHeight() * 0.22f,
+                                        Colour (0x00ffffff), 0.0f, drum.getY() + drum.getHeight() * 0.6f,
+                                        false);
+            sheen.addColour (0.45, Colour (0x30ffffff));
+            g.setGradientFill (sheen);
             g.fillRoundedRectangle (drum, 2.0f);
             // The drum's flat ends, slightly shaded against the slot walls.
             juce::ColourGradient sides (Colour (0x30000000), drum.getX(), 0.0f, Colour (0x28000000),
@@ -342,7 +349,7 @@ void drawPushSlot (Canvas& canvas)
             for (int db = (int) pushMinDb; db <= (int) pushMaxDb; db += 3)
             {
                 const auto y = pushIndicatorY ((float) db);
-                const auto major = db == 0 || db == (int) pushMinDb || db == (int) pushMaxDb;
+                const auto major = db % 6 == 0;
                 const auto length = major ? 11.0f : 7.0f;
                 g.setColour (palette::print.withAlpha (major ? 0.7f : 0.38f));
                 g.fillRect (

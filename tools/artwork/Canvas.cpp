@@ -132,11 +132,6 @@ void Canvas::innerShadow (const juce::Path& path, juce::Point<float> offset, flo
     paintThrough (outside, colour, &path);
 }
 
-void Canvas::innerGlow (const juce::Path& path, float blurRadius, juce::Colour colour)
-{
-    innerShadow (path, {}, blurRadius, colour);
-}
-
 void Canvas::grain (const juce::Path& area, float amplitude, float streakShare, float streakLength,
                     juce::uint32 seed)
 {

@@ -38,8 +38,6 @@ public:
     // Shadow that the shape's rim casts into it, as in a recess lit from the side opposite the offset.
     void innerShadow (const juce::Path& path, juce::Point<float> offset, float blurRadius,
                       juce::Colour colour);
-    // A soft glow on the shape's rim, inside it.
-    void innerGlow (const juce::Path& path, float blurRadius, juce::Colour colour);
 
     // Low-contrast grain inside the area: fine noise plus horizontal streaks (brushing) of about
     // streakLength drawing units. amplitude is in 8-bit levels.
