@@ -192,6 +192,8 @@ TEST (ArtworkGeometry, IsTheWindowsLayout)
     EXPECT_EQ (art::pushKnobDrawnSize(), juce::Point<int> (49, 23));
     EXPECT_EQ (art::pushKnobPosition (-6.0f), juce::Point<int> (271 + 1, 141 + 164));
     EXPECT_EQ (art::pushKnobPosition (12.0f), juce::Point<int> (271 + 1, 141 + 2));
+    // The knob's grip, and the slit beneath it, are centred on the wheel.
+    EXPECT_NEAR (art::pushTrackX(), 271.0f + 47.0f / 2.0f, 0.25f);
 }
 
 // Covered exactly where the body is: every pixel whose centre lies more than a pixel inside the body's

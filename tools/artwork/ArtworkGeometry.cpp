@@ -50,6 +50,12 @@ juce::Point<int> pushKnobDrawnSize()
     return { (int) drawnHalf (pushKnobWidth), (int) drawnHalf (pushKnobHeight) };
 }
 
+float pushTrackX()
+{
+    const auto drawnScale = (float) pushKnobDrawnSize().x / drawnHalf (pushKnobWidth);
+    return (float) pushKnobPosition (0.0f).x + pushKnobCentreX * drawnScale;
+}
+
 float pushIndicatorY (float pushDb)
 {
     const auto h = (float) pushWheel.height;

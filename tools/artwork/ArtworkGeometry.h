@@ -81,8 +81,11 @@ juce::Point<int> pushKnobDrawnSize();
 float pushIndicatorY (float pushDb);
 // Where the knob's indicator line lies in the knob picture, in its half-size (window) pixels.
 constexpr float pushKnobIndicatorRow = 11.0f;
-// Where the knob's grip is centred in the knob picture, in window pixels: the wheel draws the picture one
-// pixel in from its left edge and cuts its right end, so the grip is centred on the wheel's visible part.
+// Where the knob's grip is centred in the knob picture, in its half-size pixels: the wheel draws the
+// picture from x 1 at 49/99 of its size and cuts what passes its right edge, so the grip is centred on
+// the wheel's middle, not on the picture's.
 constexpr float pushKnobCentreX =
     ((float) pushWheel.width * 0.5f - 1.0f) * (float) pushKnobWidth / (float) (pushKnobWidth / 2) * 0.5f;
+// The window x on which the knob's grip is centred as the wheel draws it.
+float pushTrackX();
 } // namespace orvante::artwork

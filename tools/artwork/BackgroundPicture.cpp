@@ -90,15 +90,17 @@ void drawSurround (Canvas& canvas)
 }
 
 // The face plate, mounted on the chassis a few pixels in from its edge.
-juce::Path facePlatePath()
+constexpr float facePlateInset = 5.0f;
+
+juce::Rectangle<float> facePlateBounds()
 {
-    return roundedRect (deviceBody.toFloat().reduced (5.0f), deviceBodyCorner - 5.0f);
+    return deviceBody.toFloat().reduced (facePlateInset);
 }
 
 void drawFacePlate (Canvas& canvas)
 {
-    const auto plate = facePlatePath();
-    const auto box = deviceBody.toFloat().reduced (5.0f);
+    const auto box = facePlateBounds();
+    const auto plate = roundedRect (box, deviceBodyCorner - facePlateInset);
     canvas.dropShadow ({ plate }, shadowDirection * 1.2f, 1.2f, Colour (0xa0000000));
     fillShape (canvas, { plate },
                linear (palette::bodyLight.brighter (0.08f), box.getTopLeft(),
@@ -205,6 +207,30 @@ void drawLogo (Canvas& canvas)
     const LetterStyle maker { 3.6f, 0.18f, 0.95f, 0.34f };
     printLegend (canvas, lettering ("HALVANE AUDIO", maker, logoArea.centreX(), 78.0f),
                  palette::print.withAlpha (0.7f));
+}
+
+// A hairline groove between the maker's header and the controls.
+void drawSeam (Canvas& canvas)
+{
+    const auto plate = facePlateBounds();
+    const auto y = 104.0f;
+    const auto seam = juce::Rectangle<float> (plate.getX() + 14.0f, y, plate.getWidth() - 28.0f, 0.5f);
+    canvas.draw (
+        [&] (juce::Graphics& g)
+        {
+            juce::ColourGradient dark (Colour (0x00000000), seam.getX(), y, Colour (0x00000000),
+                                       seam.getRight(), y, false);
+            dark.addColour (0.15, Colour (0x90000000));
+            dark.addColour (0.85, Colour (0x90000000));
+            g.setGradientFill (dark);
+            g.fillRect (seam);
+            juce::ColourGradient lit (Colour (0x00ffffff), seam.getX(), y, Colour (0x00ffffff),
+                                      seam.getRight(), y, false);
+            lit.addColour (0.15, Colour (0x1cffffff));
+            lit.addColour (0.85, Colour (0x1cffffff));
+            g.setGradientFill (lit);
+            g.fillRect (seam.translated (0.0f, 0.5f));
+        });
 }
 
 const LetterStyle legendStyle { 4.6f, 0.17f, 0.6f, 0.34f };
@@ -332,15 +358,12 @@ void drawPushSlot (Canvas& canvas)
 
     const auto top = pushIndicatorY (pushMaxDb);
     const auto bottom = pushIndicatorY (pushMinDb);
-    const auto centreX = (float) pushWheel.x + 1.0f +
-                         pushKnobCentreX * (float) pushKnobDrawnSize().x / ((float) pushKnobWidth * 0.5f);
-    const auto slit = juce::Rectangle<float> (centreX - 1.3f, top - 1.3f, 2.6f, bottom - top + 2.6f);
+    const auto slit = juce::Rectangle<float> (pushTrackX() - 1.3f, top - 1.3f, 2.6f, bottom - top + 2.6f);
     const auto slitPath = roundedRect (slit, 1.3f);
     canvas.draw (
         [&] (juce::Graphics& g)
         {
-            g.setColour (Colour (0xff0b0908));
-            g.fillPath (slitPath);
+            // The slit, with its lit lower lip showing below it.
             g.setColour (Colour (0x1effffff));
             g.fillPath (slitPath, juce::AffineTransform::translation (0.0f, 0.6f));
             g.setColour (Colour (0xff0b0908));
@@ -358,7 +381,7 @@ void drawPushSlot (Canvas& canvas)
             }
         });
 
-    // The scale's ends and its 0 beside the slot.
+    // The labelled values beside the slot.
     const LetterStyle numbers { 5.0f, 0.16f, 0.22f, 0.34f };
     const auto labelX = slot.getRight() + 11.0f;
     for (const auto& [text, db] : { std::pair<const char*, float> { "+12", pushMaxDb },
@@ -416,6 +439,7 @@ juce::Image drawBackground()
     drawBody (canvas);
     drawFacePlate (canvas);
     drawLogo (canvas);
+    drawSeam (canvas);
     drawLegends (canvas);
     drawTargetSlot (canvas);
     drawMeterSlot (canvas);

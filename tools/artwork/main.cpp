@@ -5,6 +5,8 @@
 #include "ArtworkPictures.h"
 #include "ArtworkPreview.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 namespace
@@ -34,6 +36,9 @@ int fail (const juce::String& message)
 
 int main (int argc, char** argv)
 {
+    // Owns the framework's shared objects (the typeface cache among them), so they are released at exit.
+    juce::ScopedJuceInitialiser_GUI framework;
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
