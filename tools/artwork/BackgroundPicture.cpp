@@ -333,7 +333,7 @@ void drawMeterSlot (Canvas& canvas)
             g.setGradientFill (depth);
             g.fillPath (inner);
             // A faint sheen across the glass's upper-left part.
-            juce::ColourGradient sheen (Colour (0x0effffff), area.getX(), area.getY(), Colour (0x00ffffff),
+            juce::ColourGradient sheen (Colour (0x16ffffff), area.getX(), area.getY(), Colour (0x00ffffff),
                                         area.getX() + area.getWidth() * 0.6f,
                                         area.getY() + area.getHeight() * 0.45f, false);
             g.setGradientFill (sheen);
