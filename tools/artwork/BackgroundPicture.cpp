@@ -166,7 +166,7 @@ MakerMark makerMark (juce::Point<float> centre, float radius)
     ring.addCentredArc (centre.x, centre.y, inner, inner, 0.0f, 0.0f, juce::MathConstants<float>::twoPi,
                         true);
     ring.closeSubPath();
-    const juce::PathStrokeType groove (radius * 0.07f, juce::PathStrokeType::curved,
+    const juce::PathStrokeType groove (radius * 0.1f, juce::PathStrokeType::curved,
                                        juce::PathStrokeType::rounded);
     juce::Path ringGroove, waveGroove;
     groove.createStrokedPath (ringGroove, ring);
@@ -178,8 +178,8 @@ MakerMark makerMark (juce::Point<float> centre, float radius)
 
 void drawLogo (Canvas& canvas)
 {
-    const juce::Point<float> centre { logoArea.centreX(), 48.0f };
-    const auto radius = 11.5f;
+    const juce::Point<float> centre { logoArea.centreX(), 45.0f };
+    const auto radius = 10.0f;
     const auto mark = makerMark (centre, radius);
     const auto box = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
 
@@ -202,10 +202,10 @@ void drawLogo (Canvas& canvas)
     canvas.innerShadow (mark.disc, { -0.6f, -0.7f }, 0.6f, Colour (0x90000000));
 
     const LetterStyle wordmark { 7.0f, 0.17f, 0.55f, 0.36f };
-    printLegend (canvas, lettering ("ORVANTE", wordmark, logoArea.centreX(), 65.5f), palette::print);
+    printLegend (canvas, lettering ("ORVANTE", wordmark, logoArea.centreX(), 61.5f), palette::print);
 
-    const LetterStyle maker { 3.6f, 0.18f, 0.95f, 0.34f };
-    printLegend (canvas, lettering ("HALVANE AUDIO", maker, logoArea.centreX(), 78.0f),
+    const LetterStyle maker { 3.8f, 0.2f, 0.9f, 0.34f };
+    printLegend (canvas, lettering ("HALVANE AUDIO", maker, logoArea.centreX(), 73.5f),
                  palette::print.withAlpha (0.7f));
 }
 
