@@ -3,7 +3,9 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox)
+# fonts-dejavu-core and fontconfig-config (whose fonts.conf tells the framework where fonts live): the
+# window's texts are drawn in the framework's default sans-serif, DejaVu Sans on a fresh Debian 12.
+build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox fonts-dejavu-core fontconfig-config)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format)
 
 packages=("${build_packages[@]}")
