@@ -2,19 +2,57 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#if !JUCE_WINDOWS
 #include <dlfcn.h>
+#endif
 
 namespace
 {
+// Where a bundle keeps its library, and the entry points that load and unload it, per platform.
+#if JUCE_WINDOWS
+constexpr const char* architecture = "x86_64-win";
+constexpr const char* libraryExtension = ".vst3";
+constexpr const char* entryName = "InitDll";
+constexpr const char* exitName = "ExitDll";
+
+bool callEntry (void* entry, juce::DynamicLibrary&)
+{
+    return reinterpret_cast<bool (*)()> (entry)();
+}
+
+juce::String loadError()
+{
+    return "the library does not load";
+}
+#else
 #if defined(__aarch64__)
 constexpr const char* architecture = "aarch64-linux";
 #else
 constexpr const char* architecture = "x86_64-linux";
 #endif
+constexpr const char* libraryExtension = ".so";
+constexpr const char* entryName = "ModuleEntry";
+constexpr const char* exitName = "ModuleExit";
 
+bool callEntry (void* entry, juce::DynamicLibrary& library)
+{
+    return reinterpret_cast<bool (*) (void*)> (entry) (library.getNativeHandle());
+}
+
+juce::String loadError()
+{
+    const auto* error = dlerror();
+    return error != nullptr ? juce::String (error) : juce::String ("the library does not load");
+}
+#endif
+
+// The class ID as the SDK writes it, which is the same on every platform; on Windows the bytes of a TUID
+// are laid out as a COM GUID, so printing them as they lie in memory would differ.
 juce::String hexOf (const Steinberg::TUID id)
 {
-    return juce::String::toHexString (id, static_cast<int> (sizeof (Steinberg::TUID)), 0).toUpperCase();
+    Steinberg::char8 text[33] {};
+    Steinberg::FUID::fromTUID (id).toString (text);
+    return juce::String (text).toUpperCase();
 }
 
 void printClasses (Steinberg::IPluginFactory& factory, std::ostream& out)
@@ -58,7 +96,7 @@ juce::File FactoryReport::libraryOf (const juce::File& bundle)
 {
     return bundle.getChildFile ("Contents")
         .getChildFile (architecture)
-        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+        .getChildFile (bundle.getFileNameWithoutExtension() + libraryExtension);
 }
 
 juce::Result FactoryReport::print (const juce::File& bundle, std::ostream& out)
@@ -69,24 +107,21 @@ juce::Result FactoryReport::print (const juce::File& bundle, std::ostream& out)
         return juce::Result::fail ("cannot load the plug-in: " + library.getFullPathName() +
                                    " does not exist");
 
-    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    juce::DynamicLibrary handle;
 
-    if (handle == nullptr)
-        return juce::Result::fail ("cannot load the plug-in: " + juce::String (dlerror()));
+    if (!handle.open (library.getFullPathName()))
+        return juce::Result::fail ("cannot load the plug-in: " + loadError());
 
-    using Entry = bool (*) (void*);
     using Exit = bool (*)();
     using GetFactory = Steinberg::IPluginFactory* (*) ();
-    auto moduleEntry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+    auto* moduleEntry = handle.getFunction (entryName);
+    auto moduleExit = reinterpret_cast<Exit> (handle.getFunction (exitName));
+    auto getFactory = reinterpret_cast<GetFactory> (handle.getFunction ("GetPluginFactory"));
 
-    if (moduleEntry == nullptr || moduleExit == nullptr || getFactory == nullptr || !moduleEntry (handle))
-    {
-        dlclose (handle);
+    if (moduleEntry == nullptr || moduleExit == nullptr || getFactory == nullptr ||
+        !callEntry (moduleEntry, handle))
         return juce::Result::fail ("cannot load the plug-in: " + library.getFullPathName() +
                                    " has no working VST3 entry points");
-    }
 
     auto result = juce::Result::ok();
 
@@ -108,6 +143,5 @@ juce::Result FactoryReport::print (const juce::File& bundle, std::ostream& out)
     }
 
     moduleExit();
-    dlclose (handle);
     return result;
 }
