@@ -4,27 +4,37 @@ if(NOT MINGW)
     message(FATAL_ERROR "The Windows build is made with MinGW-w64: configure it through tools/build-windows.sh")
 endif()
 
+# The Windows files are tested from the Linux build, under Wine (tests/windows).
+set(ORVANTE_BUILD_TESTS OFF)
+
 # Nothing beside the plug-in's DLL or the host tool: the C++ runtime and winpthreads are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The framework's image codecs take libpng and libjpeg from pkg-config on Linux; Debian removed its
 # bundled copies, so the Windows build links static ones that tools/build-windows.sh builds from
-# Debian's source packages.
-set(ORVANTE_WINDOWS_LIBRARIES "" CACHE PATH "Install prefixes of the static Windows libpng and libjpeg")
-find_path(ORVANTE_PNG_INCLUDE_DIR png.h PATHS ${ORVANTE_WINDOWS_LIBRARIES} PATH_SUFFIXES include
-    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_library(ORVANTE_PNG_LIBRARY libpng16.a PATHS ${ORVANTE_WINDOWS_LIBRARIES} PATH_SUFFIXES lib
-    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_path(ORVANTE_JPEG_INCLUDE_DIR NAMES jpeglib.h jpegint.h PATHS ${ORVANTE_WINDOWS_LIBRARIES} PATH_SUFFIXES include
-    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_library(ORVANTE_JPEG_LIBRARY libjpeg.a PATHS ${ORVANTE_WINDOWS_LIBRARIES} PATH_SUFFIXES lib
-    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-# zlib from Debian's MinGW package, the static library rather than the import library of zlib1.dll.
-find_library(ORVANTE_ZLIB_LIBRARY libz.a REQUIRED)
+# Debian's source packages. zlib comes from Debian's MinGW package: its static library, not the import
+# library of zlib1.dll.
+set(ORVANTE_WINDOWS_LIBRARIES "" CACHE STRING "Install prefixes of the static Windows libpng and libjpeg")
 
-target_include_directories(juce_graphics SYSTEM INTERFACE "${ORVANTE_PNG_INCLUDE_DIR}" "${ORVANTE_JPEG_INCLUDE_DIR}")
-target_link_libraries(juce_graphics INTERFACE "${ORVANTE_PNG_LIBRARY}" "${ORVANTE_JPEG_LIBRARY}" "${ORVANTE_ZLIB_LIBRARY}")
-target_link_libraries(juce_core INTERFACE "${ORVANTE_ZLIB_LIBRARY}")
+function(orvante_windows_image_codecs)
+    set(search PATHS ${ORVANTE_WINDOWS_LIBRARIES} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH NO_CACHE REQUIRED)
+    find_path(png_include png.h PATH_SUFFIXES include ${search})
+    find_library(png_library libpng16.a PATH_SUFFIXES lib ${search})
+    find_path(jpeg_include jpeglib.h PATH_SUFFIXES include ${search})
+    find_library(jpeg_library libjpeg.a PATH_SUFFIXES lib ${search})
+    find_library(zlib_library libz.a NO_CACHE REQUIRED)
+
+    # The JPEG reader includes the library's internal header as well.
+    if(NOT EXISTS "${jpeg_include}/jpegint.h")
+        message(FATAL_ERROR "${jpeg_include} has no jpegint.h: build the libraries with tools/build-windows.sh")
+    endif()
+
+    target_include_directories(juce_graphics SYSTEM INTERFACE "${png_include}" "${jpeg_include}")
+    target_link_libraries(juce_graphics INTERFACE "${png_library}" "${jpeg_library}" "${zlib_library}")
+    target_link_libraries(juce_core INTERFACE "${zlib_library}")
+endfunction()
+
+orvante_windows_image_codecs()
 
 # A bundle icon would make the framework mark files with Windows' attrib after the build; on a Linux
 # build machine that step does nothing.

@@ -43,7 +43,8 @@ configure_libpng() {
 }
 
 configure_libjpeg_turbo() {
-    # No SIMD: it needs an assembler that the plug-in's few small images don't justify.
+    # No SIMD, which needs the NASM assembler: the plug-in's pictures are PNGs, and the JPEG code is there
+    # only because the framework's image loader links it.
     cmake -S "$1" -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$3" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         "${launchers[@]}"
@@ -61,6 +62,14 @@ finish_libjpeg_turbo() {
     fi
 }
 
+# Removes the builds of a package's other versions.
+keep_only() {
+    local other
+    for other in "$libraries/$1"_*; do
+        [[ $other == "$2" ]] || rm -rf "$other"
+    done
+}
+
 # Builds one source package into libraries/SOURCE_VERSION unless it is there already; prints the prefix.
 build_library() {
     local source=$1 configure=$2 finish=${3:-} version
@@ -69,11 +78,12 @@ build_library() {
         local prefix=$libraries/$key
         if [[ -f $prefix/.complete ]]; then
             echo "$source $version: built already" >&2
+            keep_only "$source" "$prefix"
             echo "$prefix"
             return
         fi
 
-        local work=$libraries/work/$key
+        local work=$prefix.work
         rm -rf "$work" "$prefix"
         mkdir -p "$work/source"
         if ! (cd "$work/source" && apt-get source --only-source "$source=$version" >&2); then
@@ -90,6 +100,7 @@ build_library() {
         [[ -n $finish ]] && "$finish" "$tree" "$prefix"
         echo "$source $version" >"$prefix/.complete"
         rm -rf "$work"
+        keep_only "$source" "$prefix"
         echo "$source $version: built" >&2
         echo "$prefix"
         return
