@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 // orvante-host.exe loads the Windows bundle under Wine and must see and do what orvante-host sees and
 // does with the Linux bundle.
