@@ -3,7 +3,7 @@
 # Options every copy of the shared code is compiled with.
 set(ORVANTE_FRAMEWORK_DEFINITIONS
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=1
+    JUCE_USE_CURL=${ORVANTE_USE_CURL}
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0

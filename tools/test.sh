@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check, each stage in a build folder of its own (see CMakePresets.json):
-#   main      the test preset: plug-in, tools, tests and benchmarks in build/test, every CTest test
+#   main      the test preset: plug-in, tools, tests and benchmarks in build/test, every CTest test but
+#             the Windows bundle's
+#   windows   the Windows x64 bundle and orvante-host.exe cross-built into build/windows
+#             (tools/build-windows.sh), then their tests under Wine against the Linux build of main
 #   format    clang-format over the project's C++ files, nothing changed
 #   asan      the tests under AddressSanitizer + UndefinedBehaviorSanitizer, in build/asan
 #   tsan      the tests under ThreadSanitizer, in build/tsan
@@ -8,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(main format asan tsan)
+all_stages=(main windows format asan tsan)
 stages=("$@")
 [[ ${#stages[@]} -eq 0 ]] && stages=("${all_stages[@]}")
 
@@ -27,12 +30,18 @@ with_display() {
 
 run_preset() {
     local preset=$1
+    shift
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$jobs"
-    with_display ctest --preset "$preset" -j "$jobs"
+    with_display ctest --preset "$preset" -j "$jobs" "$@"
 }
 
-stage_main() { run_preset test; }
+stage_main() { run_preset test --label-exclude windows; }
+
+stage_windows() {
+    tools/build-windows.sh
+    ctest --preset test -j "$jobs" --label-regex windows
+}
 
 stage_format() {
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

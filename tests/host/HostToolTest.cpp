@@ -1,7 +1,7 @@
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "helpers/ToolProcess.h"
+#include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,89 +11,14 @@
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String text;
-};
+using ToolRun = toolprocess::Run;
 
 // Runs the built orvante-host; text is its stdout or its stderr, as asked.
 ToolRun runTool (const juce::StringArray& arguments, bool wantStdErr = false)
 {
     juce::StringArray command { ORVANTE_HOST_TOOL };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-
-    if (!process.start (command,
-                        wantStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-    {
-        ADD_FAILURE() << "cannot start " << ORVANTE_HOST_TOOL;
-        return {};
-    }
-
-    ToolRun run;
-    run.text = process.readAllProcessOutput();
-
-    // Debug builds of the framework (the tool's and the plug-in's) print their version and assertions too.
-    juce::StringArray lines;
-
-    for (const auto& line : juce::StringArray::fromLines (run.text))
-        if (!line.startsWith ("JUCE v") && !line.startsWith ("JUCE Assertion"))
-            lines.add (line);
-
-    run.text = lines.joinIntoString ("\n");
-
-    if (!process.waitForProcessToFinish (60000))
-    {
-        process.kill();
-        ADD_FAILURE() << "orvante-host did not finish: " << command.joinIntoString (" ");
-        return run;
-    }
-
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    ASSERT_TRUE (stream->openedOk()) << file.getFullPathName();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-struct WavContents
-{
-    juce::AudioBuffer<float> buffer;
-    double sampleRate = 0.0;
-    int bitsPerSample = 0;
-    bool floatingPoint = false;
-};
-
-std::optional<WavContents> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::FileInputStream (file), true));
-
-    if (reader == nullptr)
-        return std::nullopt;
-
-    WavContents contents;
-    contents.buffer.setSize (static_cast<int> (reader->numChannels),
-                             static_cast<int> (reader->lengthInSamples));
-    reader->read (&contents.buffer, 0, contents.buffer.getNumSamples(), 0, true, true);
-    contents.sampleRate = reader->sampleRate;
-    contents.bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    contents.floatingPoint = reader->usesFloatingPointData;
-    return contents;
+    return toolprocess::run (command, wantStdErr);
 }
 
 // RMS in dB over the last numSamples of a channel.
@@ -125,12 +50,12 @@ protected:
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
     // Renders a signal and reads the result back; extra arguments go after IN and OUT.
-    std::optional<WavContents> render (const juce::AudioBuffer<float>& input, double sampleRate,
-                                       const juce::StringArray& options,
-                                       const juce::String& outName = "out.wav")
+    std::optional<wavfiles::Contents> render (const juce::AudioBuffer<float>& input, double sampleRate,
+                                              const juce::StringArray& options,
+                                              const juce::String& outName = "out.wav")
     {
         const auto in = file ("in.wav");
-        writeWav (in, input, sampleRate);
+        wavfiles::write (in, input, sampleRate);
 
         juce::StringArray arguments { "render", in.getFullPathName(), file (outName).getFullPathName() };
         arguments.addArray (options);
@@ -143,7 +68,7 @@ protected:
             return std::nullopt;
         }
 
-        return readWav (file (outName));
+        return wavfiles::read (file (outName));
     }
 
     juce::File folder;
@@ -300,7 +225,7 @@ TEST_F (HostTool, SavedStateRendersLikeTheOptionsThatMadeIt)
 TEST_F (HostTool, BadInputGivesOneLineAndNoOutput)
 {
     const auto in = file ("in.wav");
-    writeWav (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
+    wavfiles::write (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
     file ("text.wav").replaceWithText ("not audio at all\n");
     file ("empty.wav").create();
     file ("folder").createDirectory();
@@ -375,7 +300,7 @@ TEST_F (HostTool, BadInputGivesOneLineAndNoOutput)
 TEST_F (HostTool, EnvironmentNamesAnotherBundle)
 {
     const auto in = file ("in.wav");
-    writeWav (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
+    wavfiles::write (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
     const juce::String bundle = std::getenv ("ORVANTE_VST3");
 
     setenv ("ORVANTE_VST3", file ("nowhere.vst3").getFullPathName().toRawUTF8(), 1);

@@ -7,9 +7,13 @@
 
 namespace
 {
+// The class ID as the SDK writes it, which is the same on every platform; on Windows the bytes of a TUID
+// are laid out as a COM GUID, so printing them as they lie in memory would differ.
 juce::String hexOf (const Steinberg::TUID id)
 {
-    return juce::String::toHexString (id, static_cast<int> (sizeof (Steinberg::TUID)), 0).toUpperCase();
+    Steinberg::char8 text[33] {};
+    Steinberg::FUID::fromTUID (id).toString (text);
+    return juce::String (text).toUpperCase();
 }
 
 void printClasses (Steinberg::IPluginFactory& factory, std::ostream& out)

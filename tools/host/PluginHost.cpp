@@ -39,8 +39,15 @@ juce::Result PluginHost::load (const juce::File& bundle, double sampleRate, int 
     if (!bundle.exists())
         return juce::Result::fail ("cannot load the plug-in: " + path + " does not exist");
 
+#if JUCE_WINDOWS
+    // On Windows the framework's hosting opens the library inside the bundle, not the bundle folder.
+    const auto hosted = bundle.isDirectory() ? Vst3Bundle::libraryOf (bundle) : bundle;
+#else
+    const auto& hosted = bundle;
+#endif
+
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
+    format.findAllTypesForFile (found, hosted.getFullPathName());
 
     if (found.isEmpty())
         return juce::Result::fail ("cannot load the plug-in: " + path + " holds no VST3 plug-in that loads");

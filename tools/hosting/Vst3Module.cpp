@@ -11,68 +11,37 @@
 namespace
 {
 using GetFactory = Steinberg::IPluginFactory* (*) ();
-
-#if JUCE_WINDOWS
-using Entry = bool (*)();
 using Exit = bool (*)();
+
+// The entry points that load and unload a module, per platform.
+#if JUCE_WINDOWS
 constexpr auto entryName = "InitDll";
 constexpr auto exitName = "ExitDll";
 
-void* loadLibrary (const juce::File& file, juce::String& error)
+bool enter (juce::DynamicLibrary& library)
 {
-    auto* module = LoadLibraryW (file.getFullPathName().toWideCharPointer());
-
-    if (module == nullptr)
-        error = "Windows error " + juce::String (static_cast<int> (GetLastError()));
-
-    return reinterpret_cast<void*> (module);
-}
-
-void* symbol (void* handle, const char* name)
-{
-    return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
-}
-
-void closeLibrary (void* handle)
-{
-    FreeLibrary (static_cast<HMODULE> (handle));
-}
-
-bool enter (void* handle)
-{
-    auto entry = reinterpret_cast<Entry> (symbol (handle, entryName));
+    auto entry = reinterpret_cast<bool (*)()> (library.getFunction (entryName));
     return entry != nullptr && entry();
 }
+
+juce::String loadError()
+{
+    return "Windows error " + juce::String (static_cast<int> (GetLastError()));
+}
 #else
-using Entry = bool (*) (void*);
-using Exit = bool (*)();
 constexpr auto entryName = "ModuleEntry";
 constexpr auto exitName = "ModuleExit";
 
-void* loadLibrary (const juce::File& file, juce::String& error)
+bool enter (juce::DynamicLibrary& library)
 {
-    auto* handle = dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-
-    if (handle == nullptr)
-        error = juce::String::fromUTF8 (dlerror());
-
-    return handle;
+    auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction (entryName));
+    return entry != nullptr && entry (library.getNativeHandle());
 }
 
-void* symbol (void* handle, const char* name)
+juce::String loadError()
 {
-    return dlsym (handle, name);
-}
-
-void closeLibrary (void* handle)
-{
-    dlclose (handle);
-}
-
-bool enter (void* handle)
-{
-    auto entry = reinterpret_cast<Entry> (symbol (handle, entryName));
-    return entry != nullptr && entry (handle);
+    const auto* error = dlerror();
+    return error != nullptr ? juce::String::fromUTF8 (error) : juce::String ("the library does not load");
 }
 #endif
 } // namespace
@@ -87,46 +56,39 @@ std::unique_ptr<Vst3Module> Vst3Module::open (const juce::File& bundle, juce::St
         return nullptr;
     }
 
-    juce::String reason;
-    auto* handle = loadLibrary (library, reason);
+    std::unique_ptr<Vst3Module> module (new Vst3Module());
 
-    if (handle == nullptr)
+    if (!module->library.open (library.getFullPathName()))
     {
-        error = library.getFullPathName() + " does not load: " + reason;
+        error = library.getFullPathName() + " does not load: " + loadError();
         return nullptr;
     }
 
-    if (symbol (handle, "GetPluginFactory") == nullptr || symbol (handle, exitName) == nullptr ||
-        !enter (handle))
+    if (module->library.getFunction ("GetPluginFactory") == nullptr ||
+        module->library.getFunction (exitName) == nullptr || !enter (module->library))
     {
-        closeLibrary (handle);
         error = library.getFullPathName() + " has no working VST3 entry points";
         return nullptr;
     }
 
-    return std::unique_ptr<Vst3Module> (new Vst3Module (handle));
-}
-
-Vst3Module::Vst3Module (void* moduleHandle)
-    : handle (moduleHandle)
-{
+    module->entered = true;
+    return module;
 }
 
 Vst3Module::~Vst3Module()
 {
-    if (auto exit = reinterpret_cast<Exit> (symbol (handle, exitName)))
-        exit();
-
-    closeLibrary (handle);
+    if (entered)
+        if (auto exit = reinterpret_cast<Exit> (library.getFunction (exitName)))
+            exit();
 }
 
 Steinberg::IPluginFactory* Vst3Module::createFactory() const
 {
-    auto getFactory = reinterpret_cast<GetFactory> (symbol (handle, "GetPluginFactory"));
+    auto getFactory = reinterpret_cast<GetFactory> (library.getFunction ("GetPluginFactory"));
     return getFactory != nullptr ? getFactory() : nullptr;
 }
 
 bool Vst3Module::exports (const char* name) const
 {
-    return symbol (handle, name) != nullptr;
+    return library.getFunction (name) != nullptr;
 }

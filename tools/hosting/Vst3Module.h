@@ -23,9 +23,11 @@ public:
     bool exports (const char* name) const;
 
 private:
-    explicit Vst3Module (void* handle);
+    Vst3Module() = default;
 
-    void* handle;
+    // getFunction is const in use but not in the framework's declaration.
+    mutable juce::DynamicLibrary library;
+    bool entered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vst3Module)
 };
