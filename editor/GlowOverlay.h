@@ -31,6 +31,8 @@ private:
     void renderGlow();
     void applyMask();
     void rebuildMaskCache();
+    void updateLitRegion();
+    bool edgeCacheFitsGlowImage() const noexcept;
 
     GlowConfig config;
     juce::Image maskImage;
@@ -47,6 +49,10 @@ private:
     bool breathingEnabled = false;
     juce::Image edgeCache;
     bool edgeCacheValid = false;
+
+    // Rectangles that hold every pixel the edge cache does not hide, built with the cache: the layers are
+    // filled only there, since applyMask clears everything else anyway.
+    juce::RectangleList<int> litRegion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,11 @@ struct LevelCase
     std::vector<Step> steps;
     std::vector<Expectation> expected;
 };
+
+void PrintTo (const LevelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LevelSequence : public testing::TestWithParam<LevelCase>
 {
@@ -324,6 +332,11 @@ struct CentreCase
     juce::Point<float> expected;
 };
 
+void PrintTo (const CentreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GlowCentre : public testing::TestWithParam<CentreCase>
 {
 };
@@ -522,6 +535,11 @@ struct ProbeCase
     float expectedAlpha; // 0..255
 };
 
+void PrintTo (const ProbeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GlowLayers : public testing::TestWithParam<ProbeCase>
 {
 };
@@ -582,6 +600,11 @@ struct CacheCase
     int width, height, featherRadius;
     std::vector<Probe> probes;
 };
+
+void PrintTo (const CacheCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EdgeCache : public testing::TestWithParam<CacheCase>
 {
@@ -751,3 +774,361 @@ TEST (GlowMask, ScalesAlphaAndKeepsTheColour)
     EXPECT_EQ (glow.getPixelAt (1, 0).getARGB(), 0u);
     EXPECT_EQ (glow.getPixelAt (2, 0).getARGB(), untouched.getARGB());
 }
+
+//==============================================================================
+// The overlay touches pixels through bitmap rows, searches the ramp row by row and renders and composites
+// only where light can show. These references do each step as it is defined, one pixel at a time
+// (Image::getPixelAt and Image::setPixelAt, the whole square around each position, fills and composite of
+// the whole image); the overlay must give exactly the same bytes.
+
+namespace reference
+{
+juce::Image edgeCache (const juce::Image& mask, int w, int h, int r)
+{
+    juce::Image cache (juce::Image::SingleChannel, w, h, false);
+    cache.clear (cache.getBounds(), juce::Colours::white);
+
+    const auto mw = mask.getWidth();
+    const auto mh = mask.getHeight();
+    const auto offX = (w - mw) / 2;
+    const auto offY = (h - mh) / 2;
+    const auto covered = [&] (int x, int y)
+    { return x >= 0 && x < mw && y >= 0 && y < mh && mask.getPixelAt (x, y).getAlpha() > 0; };
+    const auto inside = [&] (int x, int y) { return x >= 0 && x < w && y >= 0 && y < h; };
+
+    for (auto my = 0; my < mh; ++my)
+        for (auto mx = 0; mx < mw; ++mx)
+            if (covered (mx, my) && inside (mx + offX, my + offY))
+                cache.setPixelAt (mx + offX, my + offY, juce::Colours::transparentBlack);
+
+    for (auto ly = -r; ly < mh + r; ++ly)
+    {
+        for (auto lx = -r; lx < mw + r; ++lx)
+        {
+            const auto x = lx + offX;
+            const auto y = ly + offY;
+
+            if (!inside (x, y) || cache.getPixelAt (x, y).getAlpha() == 0)
+                continue;
+
+            auto d = static_cast<float> (r + 1);
+
+            for (auto dy = -r; dy <= r; ++dy)
+                for (auto dx = -r; dx <= r; ++dx)
+                    if (covered (lx + dx, ly + dy))
+                        d = std::min (d, std::sqrt (static_cast<float> (dx * dx + dy * dy)));
+
+            if (d <= static_cast<float> (r))
+                cache.setPixelAt (x, y,
+                                  juce::Colour::fromRGBA (0, 0, 0,
+                                                          static_cast<juce::uint8> (static_cast<int> (
+                                                              d / static_cast<float> (r) * 255.0f))));
+        }
+    }
+
+    return cache;
+}
+
+void applyMask (juce::Image& glow, const juce::Image& cache)
+{
+    for (auto y = 0; y < glow.getHeight(); ++y)
+    {
+        for (auto x = 0; x < glow.getWidth(); ++x)
+        {
+            const auto v = static_cast<int> (cache.getPixelAt (x, y).getAlpha());
+
+            if (v == 255)
+                continue;
+
+            if (v == 0)
+            {
+                glow.setPixelAt (x, y, juce::Colours::transparentBlack);
+                continue;
+            }
+
+            const auto colour = glow.getPixelAt (x, y);
+            glow.setPixelAt (x, y, colour.withAlpha (static_cast<juce::uint8> (colour.getAlpha() * v / 255)));
+        }
+    }
+}
+
+juce::Colour stop (juce::Colour c, float alpha)
+{
+    return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
+
+// Both layers over the whole image.
+juce::Image renderGlow (const GlowConfig& config, float a, float s, juce::Point<float> centre, int width,
+                        int height)
+{
+    juce::Image glow (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (glow);
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto m = std::max (w, h);
+    const auto white = juce::Colours::white;
+
+    if (a > 0.001f)
+    {
+        juce::ColourGradient gradient (stop (white, a), w / 2.0f, h / 2.0f,
+                                       config.outerColour.withAlpha (0.0f), w / 2.0f + 0.95f * m, h / 2.0f,
+                                       true);
+        gradient.addColour (0.1, stop (white, 0.85f * a));
+        gradient.addColour (0.25, stop (config.innerColour, 0.6f * a));
+        gradient.addColour (0.4, stop (config.innerColour, 0.35f * a));
+        gradient.addColour (0.55, stop (config.outerColour, 0.2f * a));
+        gradient.addColour (0.7, stop (config.outerColour, 0.1f * a));
+        gradient.addColour (1.0, stop (config.outerColour, 0.05f * a));
+        g.setGradientFill (gradient);
+        g.fillRect (0.0f, 0.0f, w, h);
+    }
+
+    if (s > 0.001f)
+    {
+        const auto x = w * centre.x;
+        const auto y = h * centre.y;
+        juce::ColourGradient gradient (stop (white, s), x, y, config.outerColour.withAlpha (0.0f),
+                                       x + config.radiusFraction * m, y, true);
+        gradient.addColour (0.15, stop (white, 0.75f * s));
+        gradient.addColour (0.3, stop (config.innerColour, 0.45f * s));
+        gradient.addColour (0.5, stop (config.outerColour, 0.15f * s));
+        gradient.addColour (0.7, stop (config.outerColour, 0.03f * s));
+        g.setGradientFill (gradient);
+        g.fillRect (0.0f, 0.0f, w, h);
+    }
+
+    return glow;
+}
+} // namespace reference
+
+namespace
+{
+bool sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (auto y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         static_cast<size_t> (da.width * da.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
+// A mask with soft, noisy alpha: many zeros, many low values (1 among them), some opaque pixels.
+juce::Image noisyMask (int w, int h, juce::Image::PixelFormat format, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::Image mask (format, w, h, true);
+
+    for (auto y = 0; y < h; ++y)
+    {
+        for (auto x = 0; x < w; ++x)
+        {
+            const auto pick = random.nextInt (10);
+            const auto alpha = pick < 6 ? 0 : pick < 8 ? 1 + random.nextInt (8) : random.nextInt (256);
+            mask.setPixelAt (x, y, juce::Colour::fromRGBA (200, 10, 90, static_cast<juce::uint8> (alpha)));
+        }
+    }
+
+    return mask;
+}
+
+struct ReferenceCacheCase
+{
+    const char* name;
+    std::function<juce::Image()> mask;
+    int width, height, featherRadius;
+};
+
+void PrintTo (const ReferenceCacheCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EdgeCacheAgainstReference : public testing::TestWithParam<ReferenceCacheCase>
+{
+};
+} // namespace
+
+TEST_P (EdgeCacheAgainstReference, SameValues)
+{
+    const auto& c = GetParam();
+    const auto mask = c.mask();
+    auto config = glowfixtures::editorConfig();
+    config.featherRadiusPx = c.featherRadius;
+    GlowOverlay overlay (config);
+    overlay.setMaskImage (mask);
+    overlay.setSize (c.width, c.height);
+    Access::rebuildMaskCache (overlay);
+
+    EXPECT_TRUE (sameBytes (Access::edgeCache (overlay),
+                            reference::edgeCache (mask, c.width, c.height, c.featherRadius)));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Masks, EdgeCacheAgainstReference,
+    testing::Values (
+        ReferenceCacheCase { "DeviceBodyInTheWindow", glowfixtures::bodyMask, 413, 438, 8 },
+        ReferenceCacheCase { "DeviceBodyLargerThanOverlay", glowfixtures::bodyMask, 300, 351, 8 },
+        ReferenceCacheCase { "DeviceBodyWideFeather", glowfixtures::bodyMask, 413, 438, 20 },
+        ReferenceCacheCase { "NoisyArgb", [] { return noisyMask (64, 48, juce::Image::ARGB, 1); }, 80, 71,
+                             5 },
+        ReferenceCacheCase { "NoisySingleChannel",
+                             [] { return noisyMask (64, 48, juce::Image::SingleChannel, 2); }, 81, 70, 8 },
+        ReferenceCacheCase { "NoisyOneRadius", [] { return noisyMask (40, 40, juce::Image::ARGB, 3); }, 50,
+                             50, 1 },
+        ReferenceCacheCase { "NoisyNoFeather", [] { return noisyMask (40, 40, juce::Image::ARGB, 4); }, 50,
+                             50, 0 },
+        ReferenceCacheCase { "NoisyLargerThanOverlay",
+                             [] { return noisyMask (60, 30, juce::Image::ARGB, 5); }, 41, 44, 8 }),
+    [] (const testing::TestParamInfo<ReferenceCacheCase>& testCase)
+    { return std::string (testCase.param.name); });
+
+TEST (MaskStepAgainstReference, EveryAlphaColourAndVisibility)
+{
+    // Every stored alpha a, every visibility v, and every premultiplied red value up to 255 (the renderer
+    // keeps colours at or below alpha; the conversions clamp the rest); green and blue vary alongside, so
+    // the lowest alphas, where rounding matters most, are covered whole.
+    juce::Image cache (juce::Image::SingleChannel, 256, 256, false);
+
+    for (auto c = 0; c < 256; ++c)
+        for (auto v = 0; v < 256; ++v)
+            cache.setPixelAt (v, c, juce::Colour::fromRGBA (0, 0, 0, static_cast<juce::uint8> (v)));
+
+    GlowOverlay overlay (glowfixtures::editorConfig());
+    overlay.setMaskImage (maskFromRows ({ "#" }));
+    auto mismatches = 0;
+
+    for (auto a = 0; a < 256; ++a)
+    {
+        juce::Image fast (juce::Image::ARGB, 256, 256, false);
+
+        {
+            const juce::Image::BitmapData data (fast, juce::Image::BitmapData::writeOnly);
+
+            for (auto c = 0; c < 256; ++c)
+                for (auto v = 0; v < 256; ++v)
+                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (v, c))
+                        ->setARGB (static_cast<juce::uint8> (a), static_cast<juce::uint8> (c),
+                                   static_cast<juce::uint8> ((c * 7 + v) % (a + 1)),
+                                   static_cast<juce::uint8> (a - (c * 3 + v) % (a + 1)));
+        }
+
+        auto slow = fast.createCopy();
+        Access::setImages (overlay, fast, cache);
+        Access::applyMask (overlay);
+        reference::applyMask (slow, cache);
+
+        if (!sameBytes (fast, slow))
+            ++mismatches;
+    }
+
+    EXPECT_EQ (mismatches, 0) << "alphas whose pixels differ";
+}
+
+namespace
+{
+struct FrameCase
+{
+    const char* name;
+    float scale; // of the window's graphics, as on a scaled display
+};
+
+void PrintTo (const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FramesAgainstReference : public testing::TestWithParam<FrameCase>
+{
+};
+
+// A window with something under the glow, so that the composite has to blend.
+juce::Image windowBackground (int w, int h)
+{
+    juce::Image window (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (window);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc8b9aa), 0.0f, 0.0f, juce::Colour (0xff50463c),
+                                             static_cast<float> (w), static_cast<float> (h), false));
+    g.fillAll();
+    return window;
+}
+} // namespace
+
+TEST_P (FramesAgainstReference, SameWindowPixels)
+{
+    const auto scale = GetParam().scale;
+    const auto config = glowfixtures::editorConfig();
+    const auto windowWidth = juce::roundToInt (413.0f * scale);
+    const auto windowHeight = juce::roundToInt (438.0f * scale);
+    auto window = windowBackground (windowWidth, windowHeight);
+    auto expectedWindow = window.createCopy();
+
+    GlowOverlay overlay (config);
+    auto mask = glowfixtures::bodyMask();
+    overlay.setMaskImage (mask);
+    overlay.setSize (413, 438);
+    overlay.triggerPulse();
+    overlay.setBreathing (true);
+
+    // Mouse over the device, at the window's edge, outside it; a new mask and two resizes in between.
+    const struct
+    {
+        int ticks;
+        juce::Point<float> mouse;
+        bool newMask;
+        int width, height;
+    } frames[] = {
+        { 1, { 0.5f, 0.5f }, false, 413, 438 },   { 10, { 0.3f, 0.6f }, false, 413, 438 },
+        { 28, { 0.1f, 0.05f }, false, 413, 438 }, { 1, { -0.2f, 0.5f }, false, 413, 438 },
+        { 1, { 0.5f, 1.4f }, true, 413, 438 },    { 30, { 0.95f, 0.9f }, false, 413, 438 },
+        { 5, { 0.95f, 0.9f }, false, 398, 421 },  { 40, { 0.7f, 0.2f }, false, 413, 438 },
+    };
+
+    for (const auto& frame : frames)
+    {
+        if (frame.newMask)
+        {
+            mask = noisyMask (325, 386, juce::Image::ARGB, 7);
+            overlay.setMaskImage (mask);
+        }
+
+        overlay.setSize (frame.width, frame.height);
+        overlay.setGlowCentre (frame.mouse.x, frame.mouse.y);
+
+        for (auto i = 0; i < frame.ticks; ++i)
+            Access::tick (overlay);
+
+        {
+            juce::Graphics g (window);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            overlay.paint (g);
+        }
+
+        const auto levels = Access::levels (overlay);
+        auto expectedGlow = reference::renderGlow (config, levels.animatedLevel, levels.steadyLevel,
+                                                   Access::centre (overlay), frame.width, frame.height);
+        reference::applyMask (expectedGlow,
+                              reference::edgeCache (mask, frame.width, frame.height, config.featherRadiusPx));
+
+        {
+            juce::Graphics g (expectedWindow);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.setOpacity (1.0f);
+            g.drawImageAt (expectedGlow, 0, 0);
+        }
+
+        ASSERT_TRUE (sameBytes (Access::glowImage (overlay), expectedGlow)) << "glow after " << frame.ticks;
+        ASSERT_TRUE (sameBytes (window, expectedWindow)) << "window after " << frame.ticks;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, FramesAgainstReference,
+                          testing::Values (FrameCase { "Unscaled", 1.0f }, FrameCase { "OneAndAHalf", 1.5f }),
+                          [] (const testing::TestParamInfo<FrameCase>& testCase)
+                          { return std::string (testCase.param.name); });

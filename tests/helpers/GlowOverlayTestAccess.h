@@ -27,6 +27,7 @@ struct GlowOverlayTestAccess
     static const juce::Image& glowImage (const GlowOverlay& o) { return o.glowImage; }
     static const juce::Image& edgeCache (const GlowOverlay& o) { return o.edgeCache; }
     static bool edgeCacheValid (const GlowOverlay& o) { return o.edgeCacheValid; }
+    static const juce::RectangleList<int>& litRegion (const GlowOverlay& o) { return o.litRegion; }
 
     static void renderGlow (GlowOverlay& o) { o.renderGlow(); }
     static void applyMask (GlowOverlay& o) { o.applyMask(); }
