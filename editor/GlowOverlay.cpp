@@ -46,8 +46,9 @@ juce::uint8 alphaOf (juce::Image::PixelFormat format, const juce::uint8* pixel) 
     }
 }
 
-// floor (n / a) for 0 <= n <= 255 * 255 and 1 <= a <= 255, as n * ceil (2^24 / a) >> 24: the rounding
-// error of the reciprocal, at most (a - 1) / 2^24 per unit of n, stays below 1 / a over that range.
+// floor (n / a) for 0 <= n <= 255 * 255 and 1 <= a <= 255, as n * ceil (2^24 / a) >> 24 without a
+// division: ceil (2^24 / a) * a exceeds 2^24 by at most a - 1, so the product overshoots n / a by at most
+// n (a - 1) / (a 2^24), which stays below 1 / a over that range and cannot reach the next integer.
 constexpr std::array<juce::uint32, 256> makeReciprocals()
 {
     std::array<juce::uint32, 256> m {};
@@ -337,15 +338,19 @@ void GlowOverlay::rebuildMaskCache()
     const auto offY = (h - mh) / 2;
     const auto r = config.featherRadiusPx;
 
+    // No mask pixel lies further than this from a position in the image, so the search never needs to
+    // reach further, however wide the ramp.
+    const auto reach = std::clamp (r, 0, w + h + mw + mh);
+
     edgeCache = juce::Image (juce::Image::SingleChannel, w, h, false);
     const juce::Image::BitmapData cache (edgeCache, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < h; ++y)
         std::memset (cache.getLinePointer (y), 255, static_cast<size_t> (w));
 
-    // Covered mask pixels, each row padded by the radius on both sides so that the ramp's search needs
-    // no bounds test across the row.
-    const auto pad = std::max (r, 0);
+    // Covered mask pixels, each row padded on both sides so that the ramp's search needs no bounds test
+    // across the row; positions in the image lie at most the image's width beyond the mask's sides.
+    const auto pad = std::min (reach, w);
     const auto paddedWidth = mw + 2 * pad;
     std::vector<juce::uint8> covered (static_cast<size_t> (paddedWidth) * static_cast<size_t> (mh), 0);
 
@@ -375,10 +380,10 @@ void GlowOverlay::rebuildMaskCache()
 
     if (r > 0)
     {
-        // Within each row, the distance to the nearest covered pixel, r + 1 where there is none within r.
-        // The nearest covered pixel of each row is the nearest in that row of the square around a
-        // position, so the square's search shrinks to one look-up per row.
-        const auto none = r + 1;
+        // Within each row, the distance to the nearest covered pixel, reach + 1 where there is none
+        // within reach. The nearest covered pixel of each row is the nearest in that row of the square
+        // around a position, so the square's search shrinks to one look-up per row.
+        const auto none = reach + 1;
         std::vector<int> rowDistance (covered.size(), none);
 
         for (int my = 0; my < mh; ++my)
@@ -395,13 +400,13 @@ void GlowOverlay::rebuildMaskCache()
 
         const auto radius = static_cast<float> (r);
 
-        for (int ly = std::max (-r, -offY); ly < std::min (mh + r, h - offY); ++ly)
+        for (int ly = std::max (-reach, -offY); ly < std::min (mh + reach, h - offY); ++ly)
         {
             auto* cacheRow = cache.getLinePointer (ly + offY);
-            const auto dyFrom = std::max (-r, -ly);
-            const auto dyTo = std::min (r, mh - 1 - ly);
+            const auto dyFrom = std::max (-reach, -ly);
+            const auto dyTo = std::min (reach, mh - 1 - ly);
 
-            for (int lx = std::max (-r, -offX); lx < std::min (mw + r, w - offX); ++lx)
+            for (int lx = std::max (-reach, -offX); lx < std::min (mw + reach, w - offX); ++lx)
             {
                 if (cacheRow[lx + offX] == 0)
                     continue;
@@ -413,14 +418,14 @@ void GlowOverlay::rebuildMaskCache()
                 {
                     const auto dx = column[static_cast<ptrdiff_t> (ly + dy) * paddedWidth];
 
-                    if (dx <= r)
+                    if (dx <= reach)
                         nearest = std::min (nearest, dx * dx + dy * dy);
                 }
 
                 if (nearest == std::numeric_limits<int>::max())
                     continue;
 
-                // The root of the smallest square is the smallest root.
+                // The root of the smallest squared distance is the smallest distance.
                 const auto d = std::sqrt (static_cast<float> (nearest));
 
                 if (d <= radius)

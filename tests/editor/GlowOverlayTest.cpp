@@ -676,6 +676,14 @@ INSTANTIATE_TEST_SUITE_P (
                       { 13, 10, 31 },
                       { 16, 10, 63 },
                       { 12, 11, 71 } } },
+        // (d / 1000) * 255 truncated: 5 at 20 pixels, 7 at the corner (28.3 pixels away).
+        CacheCase { "VeryWideFeather",
+                    { "#" },
+                    juce::Image::ARGB,
+                    41,
+                    41,
+                    1000,
+                    { { 20, 20, 0 }, { 21, 20, 0 }, { 40, 20, 5 }, { 0, 0, 7 } } },
         // Offsets (5 - 8) / 2 = -1 (toward zero): mask (0, 3) lies outside the image at (-1, 2), yet its ramp
         // reaches in; mask (4, 4) covers image (3, 3).
         CacheCase { "MaskLargerThanOverlay",
