@@ -1,0 +1,48 @@
+#include "GlowFixtures.h"
+
+namespace glowfixtures
+{
+GlowConfig editorConfig()
+{
+    GlowConfig config;
+    config.outerColour = juce::Colour (0xffffffff);
+    config.innerColour = juce::Colour (0xfffff5ee);
+    config.breathSpeed = 0.14f;
+    config.pulseSpeed = 0.06f;
+    config.attackCoef = 0.05f;
+    config.releaseCoef = 0.35f;
+    config.baseLevel = 0.35f;
+    config.radiusFraction = 0.25f;
+    config.peakLevel = 0.85f;
+    config.minLevel = 0.0f;
+    config.featherRadiusPx = 8;
+    config.framesPerSecond = 30;
+    return config;
+}
+
+juce::Image bodyMask()
+{
+    juce::Image mask (juce::Image::ARGB, 325, 386, true);
+    juce::Graphics g (mask);
+    g.setColour (juce::Colours::black);
+
+    // Rounded corners, and a shallow dip in the middle of the top edge so that the outline has a concave
+    // stretch as well; inset half a pixel so that the soft edge stays inside the picture.
+    const auto left = 0.5f, top = 0.5f, right = 324.5f, bottom = 385.5f, corner = 28.0f;
+    juce::Path body;
+    body.startNewSubPath (left + corner, top);
+    body.lineTo (120.0f, top);
+    body.quadraticTo (162.5f, 24.0f, 205.0f, top);
+    body.lineTo (right - corner, top);
+    body.quadraticTo (right, top, right, top + corner);
+    body.lineTo (right, bottom - corner);
+    body.quadraticTo (right, bottom, right - corner, bottom);
+    body.lineTo (left + corner, bottom);
+    body.quadraticTo (left, bottom, left, bottom - corner);
+    body.lineTo (left, top + corner);
+    body.quadraticTo (left, top, left + corner, top);
+    body.closeSubPath();
+    g.fillPath (body);
+    return mask;
+}
+} // namespace glowfixtures
