@@ -1,6 +1,7 @@
 #include "PitchWheelComponent.h"
 
 #include "OrvanteAudioProcessorEditor.h"
+#include "WheelScale.h"
 #include "engine/OrvanteAudioProcessor.h"
 
 #include <cmath>
@@ -8,16 +9,10 @@
 namespace
 {
 constexpr float dragDbPerPixel = 0.1f;
-constexpr float wheelSpanDb = 30.0f;
 constexpr float flashStartOffsetDb = 3.0f;
 constexpr int flashTicks = 20;
 
 constexpr juce::uint32 scaleTextColour = 0xFF50463C;
-constexpr float majorLabelAlpha = 0.9f;
-constexpr float minorLabelAlpha = 0.6f;
-constexpr float scaleStepDb = 5.0f;
-constexpr float scaleReachDb = 60.0f;
-constexpr float labelMarginPx = 20.0f;
 } // namespace
 
 PitchWheelComponent::PitchWheelComponent (bool isTargetWheel, OrvanteAudioProcessor& processor)
@@ -107,32 +102,23 @@ void PitchWheelComponent::paintTargetWheel (juce::Graphics& g)
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
     const auto shownDb = static_cast<float> (getValue()) + flashOffsetDb;
-    const auto pixelsPerDb = height / wheelSpanDb;
 
     g.setFont (10.0f);
 
-    const auto firstDb = static_cast<float> (getMinimum()) - scaleReachDb;
-    const auto lastDb = static_cast<float> (getMaximum()) + scaleReachDb;
+    wheelscale::forEachLabel (shownDb, height, static_cast<float> (getMinimum()),
+                              static_cast<float> (getMaximum()),
+                              [&g] (const wheelscale::Label& label)
+                              {
+                                  g.setColour (juce::Colour (scaleTextColour).withAlpha (label.alpha));
+                                  g.drawText (juce::String (label.number), 12, label.boxY, 24, 14,
+                                              juce::Justification::centredRight, false);
+                              });
 
-    for (auto labelDb = firstDb; labelDb <= lastDb; labelDb += scaleStepDb)
-    {
-        const auto y = height / 2.0f - (labelDb - shownDb) * pixelsPerDb;
-
-        if (y < -labelMarginPx || y > height + labelMarginPx)
-            continue;
-
-        const auto number = static_cast<int> (labelDb);
-        const auto alpha = number % 10 == 0 ? majorLabelAlpha : minorLabelAlpha;
-        g.setColour (juce::Colour (scaleTextColour).withAlpha (alpha));
-        g.drawText (juce::String (number), 12, static_cast<int> (y - 7.0f), 24, 14,
-                    juce::Justification::centredRight, false);
-    }
-
-    const auto dotY = height / 2.0f - (inputDotDb - shownDb) * pixelsPerDb;
+    const auto dotY = wheelscale::dotY (inputDotDb, shownDb, height);
 
     if (dotY >= 0.0f && dotY <= height)
     {
-        const auto dotX = width / 2.0f + 20.0f;
+        const auto dotX = width / 2.0f + wheelscale::dotOffsetX;
         g.setColour (juce::Colour (0x80FFFFFFu));
         g.fillEllipse (juce::Rectangle<float> (4.5f, 4.5f).withCentre ({ dotX, dotY }));
         g.setColour (juce::Colour (0x33FFFFFFu));
@@ -148,15 +134,10 @@ void PitchWheelComponent::paintPushWheel (juce::Graphics& g)
 
     if (knobImage.isValid())
     {
-        const auto imageWidth = knobImage.getWidth();
-        const auto imageHeight = knobImage.getHeight();
-        const auto drawnWidth = static_cast<float> (imageWidth) / 2.0f;
-        const auto drawnHeight = static_cast<float> (imageHeight) / 2.0f;
-        const auto x = static_cast<int> ((width - drawnWidth) / 2.0f + 2.5f);
-        const auto y = static_cast<int> ((1.0f - proportion) * (height - drawnHeight + 1.0f) + 2.0f);
-
-        g.drawImage (knobImage, x, y, static_cast<int> (drawnWidth), static_cast<int> (drawnHeight), 0, 0,
-                     imageWidth, imageHeight);
+        const auto bounds =
+            wheelscale::knobBounds (proportion, width, height, knobImage.getWidth(), knobImage.getHeight());
+        g.drawImage (knobImage, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 0, 0,
+                     knobImage.getWidth(), knobImage.getHeight());
         return;
     }
 
