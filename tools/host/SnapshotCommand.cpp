@@ -163,7 +163,7 @@ juce::Result SnapshotCommand::waitUntilShown (EditorWindow& window)
     for (int waited = 0; waited < showTimeoutMs; waited += pollIntervalMs)
     {
         if (window.nativeHandle() != nullptr &&
-            display.showsChildOfSize (window.nativeHandle(), window.editor().getLocalBounds()))
+            display.embeddedWindowSizes (window.nativeHandle()).contains (window.editor().getLocalBounds()))
             return juce::Result::ok();
 
         messageManager->runDispatchLoopUntil (pollIntervalMs);

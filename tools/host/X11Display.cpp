@@ -31,15 +31,15 @@ bool isViewable (Display* display, Window window, XWindowAttributes& attributes)
     return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-bool findViewableOfSize (Display* display, Window window, int width, int height, int depth)
+void collectViewable (Display* display, Window window, int depth, juce::Array<juce::Rectangle<int>>& sizes)
 {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
 
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return false;
+    if (depth > 4 || XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
 
     std::vector<Window> found (children, children + count);
 
@@ -53,14 +53,12 @@ bool findViewableOfSize (Display* display, Window window, int width, int height,
         if (!isViewable (display, child, attributes))
             continue;
 
-        if (depth > 0 && attributes.width == width && attributes.height == height)
-            return true;
+        // Depth 1 is the host's embedding window; the plug-in's own windows lie inside it.
+        if (depth >= 1)
+            sizes.add ({ attributes.width, attributes.height });
 
-        if (depth < 4 && findViewableOfSize (display, child, width, height, depth + 1))
-            return true;
+        collectViewable (display, child, depth + 1, sizes);
     }
-
-    return false;
 }
 
 std::uint8_t channel (unsigned long pixel, unsigned long mask)
@@ -125,13 +123,15 @@ juce::Result X11Display::open()
     return juce::Result::ok();
 }
 
-bool X11Display::showsChildOfSize (void* nativeWindow, juce::Rectangle<int> size)
+juce::Array<juce::Rectangle<int>> X11Display::embeddedWindowSizes (void* nativeWindow)
 {
-    auto* display = connection->display;
+    juce::Array<juce::Rectangle<int>> sizes;
     XWindowAttributes attributes;
 
-    return isViewable (display, windowOf (nativeWindow), attributes) &&
-           findViewableOfSize (display, windowOf (nativeWindow), size.getWidth(), size.getHeight(), 0);
+    if (isViewable (connection->display, windowOf (nativeWindow), attributes))
+        collectViewable (connection->display, windowOf (nativeWindow), 0, sizes);
+
+    return sizes;
 }
 
 juce::Image X11Display::capture (void* nativeWindow, juce::Rectangle<int> area)

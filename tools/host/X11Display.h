@@ -17,8 +17,9 @@ public:
     // the framework starts, so that the display holds the names the framework's windows use.
     juce::Result open();
 
-    // True once the window and a window of the given size inside it (the plug-in's own) are on screen.
-    bool showsChildOfSize (void* nativeWindow, juce::Rectangle<int> size);
+    // The sizes of the windows on screen that a plug-in has placed inside the host's embedding window within
+    // this top-level window; empty while the window or the plug-in's view is not shown.
+    juce::Array<juce::Rectangle<int>> embeddedWindowSizes (void* nativeWindow);
 
     // The window's pixels as they are on screen, child windows included; invalid when they cannot be read.
     juce::Image capture (void* nativeWindow, juce::Rectangle<int> area);
