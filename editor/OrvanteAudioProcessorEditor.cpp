@@ -29,6 +29,18 @@ juce::Image loadPicture (const char* data, int size)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+bool hasNoTransparentPixel (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
+                return false;
+
+    return true;
+}
+
 juce::String wholeDb (float db)
 {
     return juce::String (static_cast<int> (db)) + "dB";
@@ -97,14 +109,42 @@ void OrvanteAudioProcessorEditor::resized()
 
 void OrvanteAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (!backgroundImage.isValid())
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& background =
+        backgroundImage.isValid()
+            ? backgroundAtSize (juce::roundToInt (static_cast<float> (getWidth()) * scale),
+                                juce::roundToInt (static_cast<float> (getHeight()) * scale))
+            : backgroundImage;
+
+    if (!background.isValid())
     {
         g.fillAll (juce::Colour (fallbackBackgroundColour));
         return;
     }
 
-    g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, backgroundImage.getWidth(),
-                 backgroundImage.getHeight());
+    g.drawImage (background, getLocalBounds().toFloat());
+}
+
+// The whole picture scaled into the window, once per size; an opaque picture is kept without alpha, which
+// is cheaper still to draw.
+const juce::Image& OrvanteAudioProcessorEditor::backgroundAtSize (int width, int height)
+{
+    if (scaledBackgroundSource == backgroundImage && scaledBackground.getWidth() == width &&
+        scaledBackground.getHeight() == height)
+        return scaledBackground;
+
+    scaledBackgroundSource = backgroundImage;
+    scaledBackground = {};
+
+    if (width <= 0 || height <= 0)
+        return scaledBackground;
+
+    scaledBackground = backgroundImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    if (scaledBackground.hasAlphaChannel() && hasNoTransparentPixel (scaledBackground))
+        scaledBackground = scaledBackground.convertedToFormat (juce::Image::RGB);
+
+    return scaledBackground;
 }
 
 bool OrvanteAudioProcessorEditor::isInLogoArea (juce::Point<int> position) noexcept

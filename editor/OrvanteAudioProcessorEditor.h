@@ -48,10 +48,16 @@ public:
     float pushIntroTarget = 0.0f;
 
 private:
+    const juce::Image& backgroundAtSize (int width, int height);
     void updateTargetWheelHoverText (bool pressed);
     void updatePushWheelHoverText();
     void updateMeterHoverText();
     void advancePushIntro();
+
+    // backgroundImage as it is shown, in the display's pixels: drawing the picture scaled costs several
+    // milliseconds a frame, drawing a copy at its size a plain copy.
+    juce::Image scaledBackground;
+    juce::Image scaledBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessorEditor)
 };

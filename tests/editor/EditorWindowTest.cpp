@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -233,6 +234,41 @@ TEST (EditorPictures, TheBackgroundFillsTheWindowAtHalfSize)
         EXPECT_NEAR (shown.getRed(), source.getRed(), 3) << point.toString();
         EXPECT_NEAR (shown.getGreen(), source.getGreen(), 3) << point.toString();
         EXPECT_NEAR (shown.getBlue(), source.getBlue(), 3) << point.toString();
+    }
+}
+
+TEST (EditorPictures, TheBackgroundFollowsTheDisplayScaleTheWindowSizeAndANewPicture)
+{
+    EditorSession session;
+    auto& editor = session.editor();
+    const auto background = editor.backgroundImage;
+
+    // On a display of twice the density the picture is shown pixel for pixel (above the controls here).
+    const auto dense = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
+    ASSERT_EQ (dense.getBounds(), background.getBounds());
+    auto largestDifference = 0;
+
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < dense.getWidth(); ++x)
+            largestDifference = std::max (
+                largestDifference,
+                std::abs (static_cast<int> (dense.getPixelAt (x, y).getBrightness() * 255.0f) -
+                          static_cast<int> (background.getPixelAt (x, y).getBrightness() * 255.0f)));
+
+    EXPECT_LE (largestDifference, 1);
+
+    juce::Image blue (juce::Image::RGB, 826, 876, false);
+    blue.clear (blue.getBounds(), juce::Colours::blue);
+    editor.backgroundImage = blue;
+    editor.setSize (600, 500);
+
+    const auto picture = session.paint();
+
+    for (const auto corner : { juce::Point<int> (0, 0), juce::Point<int> (599, 499) })
+    {
+        const auto shown = picture.getPixelAt (corner.x, corner.y);
+        EXPECT_GE (shown.getBlue(), 250) << corner.toString();
+        EXPECT_LE (std::max (shown.getRed(), shown.getGreen()), 5) << corner.toString();
     }
 }
 
