@@ -3,7 +3,8 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox)
+# The window's text is drawn in DejaVu Sans; the host tool reads the screen and moves the pointer through X11.
+build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox fonts-dejavu-core libx11-dev libxtst-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth)
 
 packages=("${build_packages[@]}")
