@@ -1,6 +1,6 @@
 #include "EditorSession.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 EditorSession::EditorSession()
 {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // A mouse event for a component as the framework would deliver it, at whole pixels in its coordinates.
 inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int> position,
                                     juce::ModifierKeys modifiers = {},
