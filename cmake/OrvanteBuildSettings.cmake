@@ -15,7 +15,7 @@ endfunction()
 
 function(orvante_write_build_settings header)
     foreach(setting IN ITEMS ORVANTE_VENDOR_WEBSITE ORVANTE_VENDOR_EMAIL ORVANTE_ANNOUNCEMENT_SERVER_URL
-                             ORVANTE_DEVICE_FINGERPRINT)
+                             ORVANTE_DEVICE_FINGERPRINT ORVANTE_MAKER_WEBSITE_URL)
         orvante_string_literal(${setting}_LITERAL "${${setting}}")
     endforeach()
 

@@ -1,4 +1,4 @@
-# The project's code (engine and announcements) exists twice:
+# The project's code (engine, editor, announcements and the embedded pictures) exists twice:
 # - inside the plug-in: the shared code target that juce_add_plugin makes (Orvante), compiled with only what
 #   a plug-in needs;
 # - as OrvanteHostable, a static library for the tests, benchmarks and tools, compiled with the same framework
@@ -12,7 +12,7 @@ function(orvante_add_hostable_shared_code target)
         target_link_libraries(${target} PRIVATE juce::${module})
     endforeach()
 
-    target_link_libraries(${target} PUBLIC juce::juce_recommended_config_flags)
+    target_link_libraries(${target} PUBLIC OrvanteBinaryData juce::juce_recommended_config_flags)
     orvante_link_platform_libraries(${target})
     target_compile_definitions(${target} PUBLIC ${ORVANTE_FRAMEWORK_DEFINITIONS} ${ORVANTE_HOSTING_DEFINITIONS})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${ORVANTE_GENERATED_DIR}")

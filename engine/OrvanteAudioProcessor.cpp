@@ -4,6 +4,7 @@
 #include "LevelMath.h"
 #include "RampTarget.h"
 #include "StateEnvelope.h"
+#include "editor/OrvanteAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -346,13 +347,12 @@ bool OrvanteAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* OrvanteAudioProcessor::createEditor()
 {
-    // The host's generic parameter view stands in until the plug-in has a window of its own.
-    return nullptr;
+    return new OrvanteAudioProcessorEditor (*this);
 }
 
 bool OrvanteAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int OrvanteAudioProcessor::getNumPrograms()

@@ -6,8 +6,10 @@
 set -euo pipefail
 
 # fonts-dejavu-core and fontconfig-config (whose fonts.conf tells the framework where fonts live): the
-# window's texts are drawn in the framework's default sans-serif, DejaVu Sans on a fresh Debian 12.
-build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox fonts-dejavu-core fontconfig-config)
+# window's texts are drawn in the framework's default sans-serif, DejaVu Sans on a fresh Debian 12. The
+# host tool reads the screen and moves the pointer through X11 (libx11-dev, libxtst-dev).
+build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox fonts-dejavu-core fontconfig-config
+                libx11-dev libxtst-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev)
 

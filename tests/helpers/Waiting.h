@@ -28,6 +28,13 @@ inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs
     return true;
 }
 
+// Runs the message loop for a while (message thread only): for what has no condition to poll, such as
+// giving a refusal time to show that nothing changes.
+inline void dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
 // Lets other threads run until the condition holds. True when it came to hold.
 inline bool until (const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs)
 {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -332,17 +333,140 @@ TEST_F (HostTool, InfoReportsWhatTheHostSees)
         EXPECT_TRUE (run.text.contains (expected)) << expected << "\n" << run.text;
 }
 
-TEST_F (HostTool, SnapshotRefusesWithoutAWindow)
+namespace
 {
+// The number of pixels in an area that are near white, as the hover line's text and the meter's bars are.
+int brightPixels (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    auto count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (picture.getPixelAt (x, y).getBrightness() > 0.9f)
+                ++count;
+
+    return count;
+}
+
+const juce::Rectangle<int> hoverLine (56, 341, 300, 36);
+// The middle of the meter's bar column; the meter stands at (153, 141, 111, 185).
+const juce::Rectangle<int> meterBars (190, 145, 40, 175);
+} // namespace
+
+TEST_F (HostTool, SnapshotWritesTheWindowWithAudioPlayingAndTheMouseWhereAsked)
+{
+    const auto shot = file ("window.png");
+    const auto run =
+        runTool ({ "snapshot", shot.getFullPathName(), "--after-ms", "800", "--mouse", "120,230" });
+    ASSERT_EQ (run.exitCode, 0) << run.text;
+    EXPECT_TRUE (run.text.contains ("413 x 438")) << run.text;
+
+    const auto picture = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (413, 438));
+
+    // Not blank: the background, the scale, the knob and the text differ.
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < picture.getHeight(); y += 3)
+        for (int x = 0; x < picture.getWidth(); x += 3)
+            colours.insert (picture.getPixelAt (x, y).getARGB());
+
+    EXPECT_GT (colours.size(), 50u);
+
+    // The mouse over the target wheel brings up its hover line; the test signal lights the meter.
+    EXPECT_GT (brightPixels (picture, hoverLine), 100);
+    EXPECT_GT (brightPixels (picture, meterBars), 0);
+
+    // Written beside the destination under another name and renamed: nothing else is left.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+
+TEST_F (HostTool, SnapshotPlaysTheInputFileAndShowsNoHoverLineWithoutTheMouse)
+{
+    const auto silence = file ("silence.wav");
+    juce::AudioBuffer<float> quiet (1, 44100);
+    quiet.clear();
+    wavfiles::write (silence, quiet, 44100.0);
+    const auto shot = file ("silent.png");
+
     const auto run = runTool (
-        { "snapshot", file ("window.png").getFullPathName(), "--after-ms", "200", "--mouse", "10,20" }, true);
+        { "snapshot", shot.getFullPathName(), "--after-ms", "600", "--input", silence.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.text;
 
-    EXPECT_NE (run.exitCode, 0);
-    EXPECT_TRUE (run.text.contains ("has no window")) << run.text;
+    const auto picture = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (413, 438));
+    EXPECT_EQ (brightPixels (picture, hoverLine), 0);
+    EXPECT_EQ (brightPixels (picture, meterBars), 0);
+}
+
+TEST_F (HostTool, SnapshotBadInputGivesOneLineAndNoPicture)
+{
+    const auto in = file ("in.wav");
+    wavfiles::write (in, sineAtRmsDb (-30.0f, 44100.0, 0.2), 44100.0);
+    file ("text.wav").replaceWithText ("not audio at all\n");
+    file ("folder").createDirectory();
+    juce::AudioBuffer<float> surround (6, 100);
+    surround.clear();
+    wavfiles::write (file ("surround.wav"), surround, 44100.0);
+    const auto inBytes = in.loadFileAsString();
+
+    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
+    const auto out = path ("out.png");
+
+    constexpr int usage = 2;
+    constexpr int failure = 1;
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+        int exitCode;
+    } cases[] = {
+        { { "snapshot", out, "--input", path ("missing.wav") }, "no such file", failure },
+        { { "snapshot", out, "--input", path ("folder") }, "it is a folder", failure },
+        { { "snapshot", out, "--input", path ("text.wav") }, "is not a WAV file", failure },
+        { { "snapshot", out, "--input", path ("surround.wav") }, "has 6 channels", failure },
+        { { "snapshot", path ("in.wav"), "--input", path ("in.wav") }, "is the input file itself", failure },
+        { { "snapshot", path ("folder") }, "it is a folder", failure },
+        { { "snapshot", path ("no-folder/out.png") }, "does not exist", failure },
+        { { "snapshot", out, "--plugin", path ("nowhere.vst3") }, "does not exist", failure },
+        { { "snapshot", out, "--after-ms", "-1" }, "out of range: 0 to 60000 ms", usage },
+        { { "snapshot", out, "--after-ms", "soon" }, "--after-ms needs a number", usage },
+        { { "snapshot", out, "--mouse", "10" }, "--mouse needs X,Y", usage },
+        { { "snapshot", out, "--mouse", "-3,4" }, "--mouse needs X,Y", usage },
+        { { "snapshot", out, "--input" }, "--input needs a value", usage },
+        { { "snapshot" }, "snapshot needs OUT.png", usage },
+        { { "render", path ("in.wav"), out, "--mouse", "1,2" },
+          "--mouse does not belong to this command",
+          usage },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runTool (c.arguments, true);
+        const auto message = run.text.trim();
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (message.startsWith ("orvante-host: ")) << message;
+        EXPECT_TRUE (message.contains (c.message)) << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_FALSE (file ("out.png").exists());
+    }
+
+    EXPECT_EQ (in.loadFileAsString(), inBytes);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+
+TEST_F (HostTool, SnapshotSaysSoWhenThereIsNoDisplay)
+{
+    const juce::String display = std::getenv ("DISPLAY");
+    unsetenv ("DISPLAY");
+    const auto run = runTool ({ "snapshot", file ("window.png").getFullPathName() }, true);
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.text.trim().startsWith ("orvante-host: no display")) << run.text;
     EXPECT_FALSE (file ("window.png").exists());
-
-    const auto badMouse =
-        runTool ({ "snapshot", file ("window.png").getFullPathName(), "--mouse", "10" }, true);
-    EXPECT_EQ (badMouse.exitCode, 2);
-    EXPECT_TRUE (badMouse.text.contains ("--mouse needs X,Y")) << badMouse.text;
 }

@@ -105,7 +105,7 @@ bool isRenderOption (const juce::String& option)
 
 bool isSnapshotOption (const juce::String& option)
 {
-    return option == "--after-ms" || option == "--mouse";
+    return option == "--after-ms" || option == "--mouse" || option == "--input";
 }
 } // namespace
 
@@ -179,6 +179,8 @@ juce::Result CommandLine::parseOption (const juce::String& option, const juce::S
         statePath = value;
     else if (option == "--save-state")
         saveStatePath = value;
+    else if (option == "--input")
+        inputPath = value;
     else if (option == "--block")
         return readInteger (option, value, 1, 16384, " samples", blockSize);
     else if (option == "--push")
@@ -223,7 +225,7 @@ juce::String CommandLine::usage()
     return "Usage:\n"
            "  orvante-host info [PLUGIN.vst3]\n"
            "  orvante-host render IN.wav OUT.wav [options]\n"
-           "  orvante-host snapshot OUT.png [--after-ms N] [--mouse X,Y]\n"
+           "  orvante-host snapshot OUT.png [--after-ms N] [--mouse X,Y] [--input IN.wav]\n"
            "\n"
            "Render options:\n"
            "  --block N          block size in samples (default 512)\n"
@@ -236,8 +238,9 @@ juce::String CommandLine::usage()
            "  --float            write 32-bit float (default 24-bit)\n"
            "\n"
            "Snapshot options:\n"
-           "  --after-ms N       run N ms before the picture (default 1000)\n"
-           "  --mouse X,Y        mouse position in the window\n"
+           "  --after-ms N       let the window run N ms before the picture (default 1000)\n"
+           "  --mouse X,Y        move the mouse to X,Y in the window first\n"
+           "  --input IN.wav     play this file, looped, meanwhile (default: a test signal)\n"
            "\n"
            "Every command takes --plugin PATH; without it ORVANTE_VST3, then this build's bundle.\n";
 }

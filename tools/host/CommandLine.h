@@ -39,6 +39,7 @@ public:
 
     int afterMs = 1000;
     std::optional<juce::Point<int>> mouse;
+    juce::String inputPath;
 
 private:
     juce::Result parseCommand (const juce::String& word);

@@ -1,26 +1,203 @@
 #include "SnapshotCommand.h"
 
-#include "PluginHost.h"
+#include "AudioFeed.h"
+#include "tools/hosting/EditorWindow.h"
+
+#include <filesystem>
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
+constexpr int showTimeoutMs = 5000;
+constexpr int pollIntervalMs = 10;
+// The feed loops the file; more than the longest run is never read, whatever the file's length.
+constexpr double longestInputSeconds = 65.0;
+
+juce::File resolve (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 } // namespace
 
-juce::Result SnapshotCommand::run (const CommandLine& options)
+SnapshotCommand::SnapshotCommand (const CommandLine& commandLine, X11Display& displayToUse)
+    : options (commandLine)
+    , display (displayToUse)
 {
-    PluginHost host;
+}
 
-    if (auto result = host.load (PluginHost::chooseBundle (options.pluginPath), sampleRate, blockSize);
-        result.failed())
+juce::Result SnapshotCommand::run (std::ostream& out)
+{
+    auto result = checkFiles();
+
+    if (result.wasOk())
+        result = readInput();
+
+    if (result.wasOk())
+        result = host.load (PluginHost::chooseBundle (options.pluginPath), sampleRate, blockSize);
+
+    if (result.wasOk())
+        result = host.prepare (sampleRate, blockSize);
+
+    if (result.failed())
         return result;
 
-    // The picture itself takes the editor from createEditorIfNeeded, options.afterMs of a test signal
-    // through the processor, createComponentSnapshot and a PNGImageFormat writer.
-    if (!host.instance().hasEditor())
+    AudioFeed feed (host, audio, sampleRate, blockSize);
+    feed.start();
+
+    auto window = EditorWindow::open (host.instance(), { 0, 0 });
+
+    if (window == nullptr)
         return juce::Result::fail (
             "the plug-in has no window (no editor), so there is nothing to take a snapshot of");
 
-    return juce::Result::fail ("the plug-in reports a window, but this host cannot take its snapshot yet");
+    if (result = waitUntilShown (*window); result.failed())
+        return result;
+
+    if (options.mouse.has_value())
+        display.movePointer (display.toScreen (window->nativeHandle(), *options.mouse));
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (options.afterMs);
+
+    const auto area = window->getLocalBounds();
+    const auto picture = display.capture (window->nativeHandle(), area);
+
+    window.reset();
+    feed.stop();
+    host.release();
+
+    if (!picture.isValid())
+        return juce::Result::fail ("cannot read the window's pixels from the display");
+
+    if (result = writePicture (picture); result.failed())
+        return result;
+
+    out << "wrote " << outputFile.getFileName() << ": " << area.getWidth() << " x " << area.getHeight()
+        << " pixels after " << options.afterMs << " ms\n";
+    return juce::Result::ok();
+}
+
+juce::Result SnapshotCommand::checkFiles()
+{
+    outputFile = resolve (options.files[0]);
+
+    if (outputFile.isDirectory())
+        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": it is a folder");
+
+    if (!outputFile.getParentDirectory().isDirectory())
+        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": folder " +
+                                   outputFile.getParentDirectory().getFullPathName() + " does not exist");
+
+    if (options.inputPath.isEmpty())
+        return juce::Result::ok();
+
+    inputFile = resolve (options.inputPath);
+
+    if (inputFile.isDirectory())
+        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + ": it is a folder");
+
+    if (!inputFile.existsAsFile())
+        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + ": no such file");
+
+    std::error_code error;
+    const auto sameFile = inputFile == outputFile ||
+                          (outputFile.existsAsFile() &&
+                           std::filesystem::equivalent (inputFile.getFullPathName().toStdString(),
+                                                        outputFile.getFullPathName().toStdString(), error));
+
+    if (sameFile)
+        return juce::Result::fail (options.files[0] +
+                                   " is the input file itself; the picture needs another name");
+
+    return juce::Result::ok();
+}
+
+juce::Result SnapshotCommand::readInput()
+{
+    if (inputFile == juce::File())
+    {
+        audio = AudioFeed::testSignal (sampleRate);
+        return juce::Result::ok();
+    }
+
+    auto stream = std::make_unique<juce::FileInputStream> (inputFile);
+
+    if (stream->failedToOpen())
+        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + ": " +
+                                   stream->getStatus().getErrorMessage());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr)
+        return juce::Result::fail (inputFile.getFullPathName() + " is not a WAV file");
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return juce::Result::fail (inputFile.getFullPathName() + " has " +
+                                   juce::String (reader->numChannels) +
+                                   " channels; the plug-in takes mono or stereo");
+
+    if (!(reader->sampleRate >= 8000.0 && reader->sampleRate <= 384000.0))
+        return juce::Result::fail (inputFile.getFullPathName() + " has a sample rate of " +
+                                   juce::String (reader->sampleRate) + " Hz; 8000 to 384000 Hz are accepted");
+
+    if (reader->lengthInSamples <= 0)
+        return juce::Result::fail (inputFile.getFullPathName() + " holds no audio");
+
+    sampleRate = reader->sampleRate;
+    const auto length = static_cast<int> (std::min<juce::int64> (
+        reader->lengthInSamples, static_cast<juce::int64> (longestInputSeconds * sampleRate)));
+
+    // The reader copies a mono file's one channel into both.
+    audio.setSize (2, length);
+
+    if (!reader->read (&audio, 0, length, 0, true, true))
+        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + " to its end");
+
+    return juce::Result::ok();
+}
+
+juce::Result SnapshotCommand::waitUntilShown (EditorWindow& window)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    for (int waited = 0; waited < showTimeoutMs; waited += pollIntervalMs)
+    {
+        if (window.nativeHandle() != nullptr &&
+            display.embeddedWindowSizes (window.nativeHandle()).contains (window.editor().getLocalBounds()))
+            return juce::Result::ok();
+
+        messageManager->runDispatchLoopUntil (pollIntervalMs);
+    }
+
+    return juce::Result::fail ("the plug-in's window did not appear on the display within " +
+                               juce::String (showTimeoutMs / 1000) + " s");
+}
+
+// Written under a hidden name beside OUT and renamed only once complete.
+juce::Result SnapshotCommand::writePicture (const juce::Image& picture)
+{
+    juce::TemporaryFile temporary (outputFile, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+
+        if (stream.failedToOpen())
+            return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": " +
+                                       stream.getStatus().getErrorMessage());
+
+        juce::PNGImageFormat png;
+
+        const auto written = png.writeImageToStream (picture, stream);
+        stream.flush();
+
+        if (!written || stream.getStatus().failed())
+            return juce::Result::fail ("cannot write " + outputFile.getFullPathName() +
+                                       ": the disk refused the data");
+    }
+
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() +
+                                   ": renaming the finished file failed");
+
+    return juce::Result::ok();
 }

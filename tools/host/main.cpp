@@ -2,6 +2,7 @@
 #include "InfoCommand.h"
 #include "RenderJob.h"
 #include "SnapshotCommand.h"
+#include "tools/hosting/X11Display.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,7 +20,7 @@ int fail (const juce::Result& result, int exitCode)
     return exitCode;
 }
 
-juce::Result runCommand (const CommandLine& commandLine)
+juce::Result runCommand (const CommandLine& commandLine, X11Display& display)
 {
     // Output is printed only once the command has succeeded.
     std::ostringstream out;
@@ -37,7 +38,7 @@ juce::Result runCommand (const CommandLine& commandLine)
             result = RenderJob (commandLine).run (out);
             break;
         case CommandLine::Command::snapshot:
-            result = SnapshotCommand::run (commandLine);
+            result = SnapshotCommand (commandLine, display).run (out);
             break;
     }
 
@@ -60,11 +61,18 @@ int main (int argc, char** argv)
     if (auto result = commandLine.parse (arguments); result.failed())
         return fail (result, usageExitCode);
 
+    // Only the snapshot needs the display, and it must be ready before the framework starts.
+    X11Display display;
+
+    if (commandLine.command == CommandLine::Command::snapshot)
+        if (auto result = display.open(); result.failed())
+            return fail (result, failedExitCode);
+
     juce::ScopedJuceInitialiser_GUI framework;
 
     try
     {
-        if (auto result = runCommand (commandLine); result.failed())
+        if (auto result = runCommand (commandLine, display); result.failed())
             return fail (result, failedExitCode);
     }
     catch (const std::exception& error)
