@@ -87,6 +87,15 @@ OrvanteAudioProcessorEditor::OrvanteAudioProcessorEditor (OrvanteAudioProcessor&
 
     targetWheel.startFlash();
 
+    glowMaskImage = loadPicture (BinaryData::ORVANTE_glow_mask_png, BinaryData::ORVANTE_glow_mask_pngSize);
+    glowOverlay = std::make_unique<GlowOverlay> (glowSettings());
+    glowOverlay->setMaskImage (glowMaskImage);
+    glowOverlay->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*glowOverlay);
+    glowOverlay->setBounds (0, 0, windowWidth, windowHeight);
+    glowOverlay->toFront (false);
+    glowOverlay->triggerPulse();
+
     // The wheel drops below the parameter's value without telling the attachment; the timer brings it back.
     pushIntroTarget = static_cast<float> (pushWheel.getValue());
     pushWheel.setValue (static_cast<double> (pushIntroTarget - pushIntroDropDb), juce::dontSendNotification);
@@ -97,6 +106,26 @@ OrvanteAudioProcessorEditor::OrvanteAudioProcessorEditor (OrvanteAudioProcessor&
 OrvanteAudioProcessorEditor::~OrvanteAudioProcessorEditor()
 {
     stopTimer();
+    // The overlay and its own timer go before the rest of the window.
+    glowOverlay.reset();
+}
+
+GlowConfig OrvanteAudioProcessorEditor::glowSettings()
+{
+    GlowConfig config;
+    config.outerColour = juce::Colour (0xffffffffu);
+    config.innerColour = juce::Colour (0xfffff5eeu);
+    config.breathSpeed = 0.14f;
+    config.pulseSpeed = 0.06f;
+    config.attackCoef = 0.05f;
+    config.releaseCoef = 0.35f;
+    config.baseLevel = 0.35f;
+    config.radiusFraction = 0.25f;
+    config.peakLevel = 0.85f;
+    config.minLevel = 0.0f;
+    config.featherRadiusPx = 8;
+    config.framesPerSecond = 30;
+    return config;
 }
 
 void OrvanteAudioProcessorEditor::resized()
@@ -105,6 +134,13 @@ void OrvanteAudioProcessorEditor::resized()
     zoneMeter.setBounds (153, 141, 111, 185);
     pushWheel.setBounds (271, 141, 47, 185);
     hoverLabel.setBounds ((getWidth() - hoverLabelWidth) / 2, 341, hoverLabelWidth, 36);
+
+    // Every layout raises the glow above all other children; it lets the mouse through to them.
+    if (glowOverlay != nullptr)
+    {
+        glowOverlay->setBounds (0, 0, getWidth(), getHeight());
+        glowOverlay->toFront (false);
+    }
 }
 
 void OrvanteAudioProcessorEditor::paint (juce::Graphics& g)
@@ -190,6 +226,26 @@ void OrvanteAudioProcessorEditor::timerCallback()
 
     if (pushIntroActive)
         advancePushIntro();
+
+    feedGlow();
+}
+
+// The overlay breathes while the engine hears a signal and centres its mouse light on the pointer, given as
+// fractions of the window (clamped, also while the pointer is outside it).
+void OrvanteAudioProcessorEditor::feedGlow()
+{
+    if (glowOverlay == nullptr)
+        return;
+
+    glowOverlay->setBreathing (audioProcessor.signalPresent.load (std::memory_order_relaxed));
+
+    const auto mouse = getMouseXYRelative();
+    const auto fraction = [] (int position, int size)
+    {
+        return size > 0 ? juce::jlimit (0.0f, 1.0f, static_cast<float> (position) / static_cast<float> (size))
+                        : 0.0f;
+    };
+    glowOverlay->setGlowCentre (fraction (mouse.x, getWidth()), fraction (mouse.y, getHeight()));
 }
 
 // Eases the push wheel back up to its value over 15 ticks, fast at first and slow at the end, without

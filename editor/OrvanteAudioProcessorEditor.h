@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlowOverlay.h"
 #include "PitchWheelComponent.h"
 #include "VocalZoneMeter.h"
 
@@ -10,8 +11,9 @@
 class OrvanteAudioProcessor;
 
 // The plug-in's window: a fixed 413 x 438 panel with the device picture, the target wheel, the zone meter
-// and the push wheel in its slots, and a hover line below them that explains the control under the mouse.
-// A 33 ms timer feeds the controls the engine's published levels and runs the opening animations.
+// and the push wheel in its slots, a hover line below them that explains the control under the mouse, and
+// a glow around the device. A 33 ms timer feeds the controls the engine's published levels and runs the
+// opening animations.
 class OrvanteAudioProcessorEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -32,6 +34,9 @@ public:
     // Over the maker's mark on the background picture; a release here opens the maker's product list.
     static bool isInLogoArea (juce::Point<int> position) noexcept;
 
+    // The settings the window gives its glow overlay.
+    static GlowConfig glowSettings();
+
     juce::Component* hoveredComponent = nullptr;
     bool hoverTextVisible = false;
     OrvanteAudioProcessor& audioProcessor;
@@ -42,7 +47,8 @@ public:
     juce::Image backgroundImage;
     juce::Image pushKnobImage;
     juce::Label hoverLabel;
-
+    std::unique_ptr<GlowOverlay> glowOverlay;
+    juce::Image glowMaskImage;
     bool pushIntroActive = true;
     int pushIntroTick = 0;
     float pushIntroTarget = 0.0f;
@@ -53,6 +59,7 @@ private:
     void updatePushWheelHoverText();
     void updateMeterHoverText();
     void advancePushIntro();
+    void feedGlow();
 
     // backgroundImage as it is shown, in the display's pixels: drawing the picture scaled costs several
     // milliseconds a frame, drawing a copy at its size a plain copy.

@@ -61,17 +61,31 @@ TEST (EditorWindow, OpensAtItsFixedSizeWithTheControlsInTheirSlots)
     EXPECT_FALSE (editor.hoverTextVisible);
     EXPECT_EQ (editor.hoveredComponent, nullptr);
 
-    // Bottom to top; the hover line lets the mouse through to the window.
-    ASSERT_EQ (editor.getNumChildComponents(), 4);
+    // Bottom to top; the hover line and the glow let the mouse through to what lies beneath them.
+    ASSERT_EQ (editor.getNumChildComponents(), 5);
     EXPECT_EQ (editor.getChildComponent (0), &editor.zoneMeter);
     EXPECT_EQ (editor.getChildComponent (1), &editor.targetWheel);
     EXPECT_EQ (editor.getChildComponent (2), &editor.pushWheel);
     EXPECT_EQ (editor.getChildComponent (3), &editor.hoverLabel);
-    auto clicksOnLabel = true;
-    auto clicksOnLabelChildren = true;
-    editor.hoverLabel.getInterceptsMouseClicks (clicksOnLabel, clicksOnLabelChildren);
-    EXPECT_FALSE (clicksOnLabel);
-    EXPECT_FALSE (clicksOnLabelChildren);
+    EXPECT_EQ (editor.getChildComponent (4), editor.glowOverlay.get());
+    EXPECT_EQ (editor.glowOverlay->getBounds(), juce::Rectangle<int> (0, 0, 413, 438));
+
+    for (auto* passive : { static_cast<juce::Component*> (&editor.hoverLabel),
+                           static_cast<juce::Component*> (editor.glowOverlay.get()) })
+    {
+        auto clicks = true;
+        auto clicksOnChildren = true;
+        passive->getInterceptsMouseClicks (clicks, clicksOnChildren);
+        EXPECT_FALSE (clicks);
+        EXPECT_FALSE (clicksOnChildren);
+    }
+
+    // The framework hands a press to the component it finds under the mouse: through the glow, the controls.
+    editor.setVisible (true);
+    EXPECT_EQ (editor.getComponentAt (122, 233), &editor.targetWheel);
+    EXPECT_EQ (editor.getComponentAt (208, 233), &editor.zoneMeter);
+    EXPECT_EQ (editor.getComponentAt (294, 233), &editor.pushWheel);
+    EXPECT_EQ (editor.getComponentAt (206, 350), &editor);
 
     EXPECT_EQ (editor.zoneMeter.editor, &editor);
     EXPECT_EQ (editor.targetWheel.editor, &editor);
@@ -79,6 +93,7 @@ TEST (EditorWindow, OpensAtItsFixedSizeWithTheControlsInTheirSlots)
     EXPECT_EQ (editor.pushWheel.knobImage.getBounds(), juce::Rectangle<int> (99, 47));
     EXPECT_EQ (editor.zoneMeter.bracketHandleImage.getBounds(), juce::Rectangle<int> (40, 22));
     EXPECT_EQ (editor.backgroundImage.getBounds(), juce::Rectangle<int> (826, 876));
+    EXPECT_EQ (editor.glowMaskImage.getBounds(), juce::Rectangle<int> (325, 386));
 }
 
 TEST (EditorWindow, MakesANewEditorOnEveryCall)

@@ -1,4 +1,5 @@
 #include "helpers/EditorSession.h"
+#include "helpers/GlowOverlayTestAccess.h"
 #include "helpers/MouseEvents.h"
 #include "helpers/Parameters.h"
 
@@ -37,6 +38,36 @@ TEST (RefreshTimer, HandsTheLevelsToTheMeterAndTheTargetWheel)
     EXPECT_FLOAT_EQ (editor.zoneMeter.currentLevelDb, -22.5f);
     EXPECT_FLOAT_EQ (editor.targetWheel.inputDotDb, -27.25f);
     EXPECT_EQ (editor.targetWheel.flashTick, 1);
+}
+
+TEST (RefreshTimer, OpensWithAGlowPulseThatBreathesOnlyWhileTheEngineHearsASignal)
+{
+    EditorSession session;
+    auto& glow = *session.editor().glowOverlay;
+    EXPECT_TRUE (GlowOverlayTestAccess::levels (glow).pulseActive);
+
+    const struct
+    {
+        bool signalPresent;
+        float phaseStep;
+    } ticks[] = { { true, 0.14f }, { true, 0.14f }, { false, 0.0f }, { true, 0.14f } };
+
+    for (const auto& t : ticks)
+    {
+        session.processor.signalPresent = t.signalPresent;
+        const auto before = GlowOverlayTestAccess::levels (glow).breathPhase;
+        session.tick();
+        GlowOverlayTestAccess::tick (glow);
+        EXPECT_NEAR (GlowOverlayTestAccess::levels (glow).breathPhase - before, t.phaseStep, 1.0e-6f)
+            << "signal " << t.signalPresent;
+    }
+
+    // The mouse light is centred on the pointer as fractions of the window, wherever the pointer is.
+    const auto centre = GlowOverlayTestAccess::centre (glow);
+    EXPECT_GE (centre.x, 0.0f);
+    EXPECT_LE (centre.x, 1.0f);
+    EXPECT_GE (centre.y, 0.0f);
+    EXPECT_LE (centre.y, 1.0f);
 }
 
 TEST (PushIntro, RisesFromBelowTheParameterOverFifteenTicksWithoutTouchingIt)

@@ -1,23 +1,12 @@
 #include "GlowFixtures.h"
 
+#include "editor/OrvanteAudioProcessorEditor.h"
+
 namespace glowfixtures
 {
 GlowConfig editorConfig()
 {
-    GlowConfig config;
-    config.outerColour = juce::Colour (0xffffffff);
-    config.innerColour = juce::Colour (0xfffff5ee);
-    config.breathSpeed = 0.14f;
-    config.pulseSpeed = 0.06f;
-    config.attackCoef = 0.05f;
-    config.releaseCoef = 0.35f;
-    config.baseLevel = 0.35f;
-    config.radiusFraction = 0.25f;
-    config.peakLevel = 0.85f;
-    config.minLevel = 0.0f;
-    config.featherRadiusPx = 8;
-    config.framesPerSecond = 30;
-    return config;
+    return OrvanteAudioProcessorEditor::glowSettings();
 }
 
 juce::Image bodyMask()

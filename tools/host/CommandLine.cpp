@@ -239,7 +239,7 @@ juce::String CommandLine::usage()
            "\n"
            "Snapshot options:\n"
            "  --after-ms N       let the window run N ms before the picture (default 1000)\n"
-           "  --mouse X,Y        move the mouse to X,Y in the window first\n"
+           "  --mouse X,Y        move the mouse to X,Y in the window first (else beside it)\n"
            "  --input IN.wav     play this file, looped, meanwhile (default: a test signal)\n"
            "\n"
            "Every command takes --plugin PATH; without it ORVANTE_VST3, then this build's bundle.\n";

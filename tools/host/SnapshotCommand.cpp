@@ -53,8 +53,11 @@ juce::Result SnapshotCommand::run (std::ostream& out)
     if (result = waitUntilShown (*window); result.failed())
         return result;
 
-    if (options.mouse.has_value())
-        display.movePointer (display.toScreen (window->nativeHandle(), *options.mouse));
+    // Without a position the pointer is parked beside the window, so that wherever it was left nothing in
+    // the picture answers it (hover line, cursor, the glow's mouse light).
+    const auto pointer =
+        options.mouse.value_or (window->getLocalBounds().getBottomRight() + juce::Point<int> (40, 40));
+    display.movePointer (display.toScreen (window->nativeHandle(), pointer));
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (options.afterMs);
 
