@@ -211,19 +211,6 @@ void GlowOverlay::paint (juce::Graphics& g)
     applyMask();
 
     g.setOpacity (1.0f);
-
-    // Outside the lit rectangles the glow image is transparent, and drawing it there changes nothing; a
-    // margin of two pixels keeps every pixel that a scaled display's resampling reaches.
-    if (edgeCacheFitsGlowImage())
-    {
-        juce::RectangleList<int> lit;
-
-        for (const auto& r : litRegion)
-            lit.add (r.expanded (2));
-
-        g.reduceClipRegion (lit);
-    }
-
     g.drawImageAt (glowImage, 0, 0);
 }
 
