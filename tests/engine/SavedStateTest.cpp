@@ -210,10 +210,11 @@ std::vector<RestoreCase> restoreCases()
           true,
           { -22.0f, 6.0f, -36.0f, 4.0f, 4.0f },
           "<PARAM id=\"legacyGain\" value=\"3.0\"/>" },
+        // A state cut short has lost its end: it is refused rather than restored from a part.
         { "length field beyond the data",
           stateblobs::envelopeWithLength (good, goodLength + 1000),
-          true,
-          { -20.0f, 8.0f, -30.0f, 4.0f, 4.0f },
+          false,
+          {},
           nullptr },
         { "length field 0", stateblobs::envelopeWithLength (good, 0), false, {}, nullptr },
         { "negative length field", stateblobs::envelopeWithLength (good, 0xFFFFFFF0u), false, {}, nullptr },

@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -50,6 +51,10 @@ juce::Result runCommand (const CommandLine& commandLine)
 
 int main (int argc, char** argv)
 {
+    // A file size limit is then reported by the failing write, like a full disk, instead of killing the tool
+    // with its hidden output file left behind.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::StringArray arguments;
 
     for (int index = 1; index < argc; ++index)
