@@ -1,5 +1,7 @@
 #include "StateTextCheck.h"
 
+#include "Utf8.h"
+
 #include <set>
 #include <string_view>
 #include <vector>
@@ -25,67 +27,16 @@ bool isNameChar (char c) noexcept
     return isNameStart (c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and no NUL byte: the framework
-// reads a lead byte's continuation bytes without looking, so a cut-off sequence takes it past the end.
 bool isValidUtf8 (const unsigned char* bytes, size_t size) noexcept
 {
     for (size_t i = 0; i < size;)
     {
-        const auto lead = bytes[i];
+        const auto length = utf8SequenceLength (bytes + i, size - i);
 
-        if (lead == 0)
+        if (length == 0)
             return false;
 
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint32 minimum = 0;
-        juce::uint32 code = 0;
-
-        if ((lead & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            minimum = 0x80;
-            code = lead & 0x1fu;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            minimum = 0x800;
-            code = lead & 0x0fu;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            minimum = 0x10000;
-            code = lead & 0x07u;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (size - i <= extra)
-            return false;
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = bytes[i + k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-
-        i += extra + 1;
+        i += length;
     }
 
     return true;

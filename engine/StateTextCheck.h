@@ -7,10 +7,11 @@
 namespace orvante
 {
 // Limits of a saved state's XML text: far above anything the plug-in writes (a few hundred bytes, two levels,
-// a handful of attributes), low enough that reading, restoring and saving again stay quick.
+// a handful of attributes), low enough that the worst text within them restores and saves again in
+// milliseconds (the framework's reader and value tree slow down with the square of some counts).
 struct StateTextLimits
 {
-    static constexpr size_t maximumBytes = 1 << 20;
+    static constexpr size_t maximumBytes = 1 << 16;
     static constexpr int maximumDepth = 64;
     static constexpr int maximumElements = 4096;
     static constexpr int maximumAttributesPerElement = 256;
