@@ -49,7 +49,8 @@ bool isLoopbackHost (const juce::String& host)
         return false;
 
     for (const auto& part : parts)
-        if (part.isEmpty() || part.length() > 3 || !part.containsOnly ("0123456789") || part.getIntValue() > 255)
+        if (part.isEmpty() || part.length() > 3 || !part.containsOnly ("0123456789") ||
+            part.getIntValue() > 255)
             return false;
 
     return true;

@@ -22,7 +22,8 @@ bool hasScheme (const juce::String& address)
     if (colon <= 0 || !juce::CharacterFunctions::isLetter (address[0]))
         return false;
 
-    return address.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
+    return address.substring (0, colon).containsOnly (
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-");
 }
 } // namespace
 
@@ -188,7 +189,9 @@ juce::String BoundedHttpRequest::resolveRedirect (const juce::String& base, cons
         return origin + location;
 
     // Relative to the folder of the path that answered.
-    auto path = base.substring (pathStart).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    auto path = base.substring (pathStart)
+                    .upToFirstOccurrenceOf ("?", false, false)
+                    .upToFirstOccurrenceOf ("#", false, false);
     path = path.substring (0, path.lastIndexOfChar ('/') + 1);
     return origin + (path.isEmpty() ? juce::String ("/") : path) + location;
 }

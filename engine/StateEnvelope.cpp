@@ -46,7 +46,8 @@ std::optional<juce::String> StateEnvelope::readText (const void* data, size_t si
     if (check (data, size).failed())
         return std::nullopt;
 
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
+    const auto length =
+        static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
     return juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, length);
 }
 

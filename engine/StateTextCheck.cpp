@@ -54,7 +54,8 @@ public:
 
     juce::Result scan()
     {
-        if (startsWith ("<?xml") && pos + 5 < text.size() && (isSpace (text[pos + 5]) || text[pos + 5] == '?'))
+        if (startsWith ("<?xml") && pos + 5 < text.size() &&
+            (isSpace (text[pos + 5]) || text[pos + 5] == '?'))
             if (!skipDeclaration())
                 return fail ("the XML declaration is not closed or holds more than plain text");
 
@@ -76,7 +77,8 @@ public:
 private:
     juce::Result fail (const char* reason) const
     {
-        return juce::Result::fail (juce::String (reason) + " (at byte " + juce::String ((juce::int64) pos) + ")");
+        return juce::Result::fail (juce::String (reason) + " (at byte " + juce::String ((juce::int64) pos) +
+                                   ")");
     }
 
     bool startsWith (std::string_view prefix) const noexcept
@@ -179,7 +181,8 @@ private:
 
         for (; pos < text.size() && text[pos] != ';'; ++pos, ++digits)
         {
-            const auto value = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[pos]);
+            const auto value =
+                juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[pos]);
 
             if (value < 0 || (!hex && value > 9) || digits >= (hex ? 6 : 7))
                 return false;
@@ -187,7 +190,8 @@ private:
             code = code * (hex ? 16u : 10u) + (juce::uint32) value;
         }
 
-        if (pos >= text.size() || digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        if (pos >= text.size() || digits == 0 || code == 0 || code > 0x10ffff ||
+            (code >= 0xd800 && code <= 0xdfff))
             return false;
 
         ++pos;
@@ -225,8 +229,9 @@ private:
     static std::string_view propertyName (std::string_view attribute) noexcept
     {
         constexpr std::string_view binaryPrefix = "base64:";
-        return attribute.compare (0, binaryPrefix.size(), binaryPrefix) == 0 ? attribute.substr (binaryPrefix.size())
-                                                                              : attribute;
+        return attribute.compare (0, binaryPrefix.size(), binaryPrefix) == 0
+                   ? attribute.substr (binaryPrefix.size())
+                   : attribute;
     }
 
     // From the "<" of a start tag to the end of its "/>" or ">". Sets selfClosing.
@@ -263,7 +268,8 @@ private:
             }
 
             if (pos == before)
-                return fail ("no white space before an attribute, or a character that does not belong in a tag");
+                return fail (
+                    "no white space before an attribute, or a character that does not belong in a tag");
 
             const auto attribute = readName();
 
@@ -385,8 +391,8 @@ juce::Result checkStateText (const char* text, size_t size)
         return juce::Result::fail ("no text");
 
     if (size > Limits::maximumBytes)
-        return juce::Result::fail ("the text is larger than " + juce::String ((juce::int64) Limits::maximumBytes) +
-                                   " bytes");
+        return juce::Result::fail ("the text is larger than " +
+                                   juce::String ((juce::int64) Limits::maximumBytes) + " bytes");
 
     if (!isValidUtf8 (reinterpret_cast<const unsigned char*> (text), size))
         return juce::Result::fail ("the text is not valid UTF-8, or holds a NUL byte");

@@ -1,3 +1,4 @@
+#include "HostToolRun.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
 
@@ -9,93 +10,10 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace hosttool;
+
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String text;
-};
-
-// Runs the built orvante-host; text is its stdout or its stderr, as asked.
-ToolRun runTool (const juce::StringArray& arguments, bool wantStdErr = false)
-{
-    juce::StringArray command { ORVANTE_HOST_TOOL };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-
-    if (!process.start (command,
-                        wantStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-    {
-        ADD_FAILURE() << "cannot start " << ORVANTE_HOST_TOOL;
-        return {};
-    }
-
-    ToolRun run;
-    run.text = process.readAllProcessOutput();
-
-    // Debug builds of the framework (the tool's and the plug-in's) print their version and assertions too.
-    juce::StringArray lines;
-
-    for (const auto& line : juce::StringArray::fromLines (run.text))
-        if (!line.startsWith ("JUCE v") && !line.startsWith ("JUCE Assertion"))
-            lines.add (line);
-
-    run.text = lines.joinIntoString ("\n");
-
-    if (!process.waitForProcessToFinish (60000))
-    {
-        process.kill();
-        ADD_FAILURE() << "orvante-host did not finish: " << command.joinIntoString (" ");
-        return run;
-    }
-
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    ASSERT_TRUE (stream->openedOk()) << file.getFullPathName();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-struct WavContents
-{
-    juce::AudioBuffer<float> buffer;
-    double sampleRate = 0.0;
-    int bitsPerSample = 0;
-    bool floatingPoint = false;
-};
-
-std::optional<WavContents> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::FileInputStream (file), true));
-
-    if (reader == nullptr)
-        return std::nullopt;
-
-    WavContents contents;
-    contents.buffer.setSize (static_cast<int> (reader->numChannels),
-                             static_cast<int> (reader->lengthInSamples));
-    reader->read (&contents.buffer, 0, contents.buffer.getNumSamples(), 0, true, true);
-    contents.sampleRate = reader->sampleRate;
-    contents.bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    contents.floatingPoint = reader->usesFloatingPointData;
-    return contents;
-}
-
 // RMS in dB over the last numSamples of a channel.
 float tailRmsDb (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
 {

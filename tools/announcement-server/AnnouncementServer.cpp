@@ -160,8 +160,9 @@ private:
 
         size_t nextShare (size_t remaining) const
         {
-            return bytesPerSecond > 0 ? juce::jmin (remaining, static_cast<size_t> (juce::jmax (1, bytesPerSecond / 10)))
-                                      : remaining;
+            return bytesPerSecond > 0
+                       ? juce::jmin (remaining, static_cast<size_t> (juce::jmax (1, bytesPerSecond / 10)))
+                       : remaining;
         }
 
         int bytesPerSecond;

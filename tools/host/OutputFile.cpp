@@ -34,7 +34,8 @@ juce::Result resolve (const juce::File& destination, juce::File& target)
 
     if (error)
         return juce::Result::fail ("cannot write " + destination.getFullPathName() +
-                                   ": it is a symbolic link to nothing (" + juce::String (error.message()) + ")");
+                                   ": it is a symbolic link to nothing (" + juce::String (error.message()) +
+                                   ")");
 
     target = juce::File (juce::String (canonical.string()));
     return juce::Result::ok();
@@ -173,9 +174,11 @@ juce::Result OutputFile::open()
 
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt)
     {
-        temporary = folder.getChildFile ("." + target.getFileName() + ".orvante-" +
-                                         juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        handle = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary =
+            folder.getChildFile ("." + target.getFileName() + ".orvante-" +
+                                 juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        handle =
+            ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (handle < 0 && errno != EEXIST)
             return fail ("creating a file beside it", errno);
@@ -240,7 +243,8 @@ juce::Result OutputFile::commit()
     committed = true;
 
     // The rename itself reaches the disk with the folder; a failure here leaves a complete file either way.
-    const auto folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const auto folder =
+        ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
     if (folder >= 0)
     {
@@ -253,8 +257,8 @@ juce::Result OutputFile::commit()
 
 juce::Result OutputFile::fail (const juce::String& step, int errorNumber) const
 {
-    return juce::Result::fail ("cannot write " + destination.getFullPathName() + ": " + systemError (errorNumber) +
-                               " (" + step + ")");
+    return juce::Result::fail ("cannot write " + destination.getFullPathName() + ": " +
+                               systemError (errorNumber) + " (" + step + ")");
 }
 
 void OutputFile::recordFailure (const char* step, int errorNumber)

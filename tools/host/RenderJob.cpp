@@ -46,7 +46,8 @@ juce::Result checkReadable (const juce::File& file, const juce::String& what)
 
     // A FIFO or a device would block the open or never end.
     if (!std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
-        return juce::Result::fail ("cannot read " + what + file.getFullPathName() + ": it is not a regular file");
+        return juce::Result::fail ("cannot read " + what + file.getFullPathName() +
+                                   ": it is not a regular file");
 
     return juce::Result::ok();
 }
@@ -69,7 +70,8 @@ juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
     // The same check as the plug-in's own restore, so a state that the plug-in would ignore is not taken
     // for one that it used.
     if (auto result = StateBlob::check (state); result.failed())
-        return juce::Result::fail (name + " is not a saved state of the plug-in: " + result.getErrorMessage());
+        return juce::Result::fail (name +
+                                   " is not a saved state of the plug-in: " + result.getErrorMessage());
 
     return juce::Result::ok();
 }

@@ -26,8 +26,8 @@ juce::Result StateBlob::read (const juce::MemoryBlock& data, std::unique_ptr<juc
         return juce::Result::fail ("its text is not XML");
 
     if (!xml->getTagName().equalsIgnoreCase (pluginRootTag))
-        return juce::Result::fail ("it is the state of something else (its root element is <" + xml->getTagName() +
-                                   ">, not <" + pluginRootTag + ">)");
+        return juce::Result::fail ("it is the state of something else (its root element is <" +
+                                   xml->getTagName() + ">, not <" + pluginRootTag + ">)");
 
     return juce::Result::ok();
 }
@@ -46,8 +46,9 @@ std::optional<StateBlob> StateBlob::parse (const juce::MemoryBlock& data)
         return std::nullopt;
 
     const auto envelopeSize = StateEnvelope::sizeOf (data.getData(), data.getSize());
-    return StateBlob (std::move (xml), juce::MemoryBlock (static_cast<const char*> (data.getData()) + envelopeSize,
-                                                          data.getSize() - envelopeSize));
+    return StateBlob (std::move (xml),
+                      juce::MemoryBlock (static_cast<const char*> (data.getData()) + envelopeSize,
+                                         data.getSize() - envelopeSize));
 }
 
 std::optional<float> StateBlob::referenceDb() const

@@ -218,9 +218,8 @@ private:
             tag = le16 (body + 24);
         }
 
-        const auto isPcm = tag == formatPcm &&
-                           (f.bitsPerSample == 8 || f.bitsPerSample == 16 || f.bitsPerSample == 24 ||
-                            f.bitsPerSample == 32);
+        const auto isPcm = tag == formatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16 ||
+                                                f.bitsPerSample == 24 || f.bitsPerSample == 32);
         const auto isFloat = tag == formatFloat && f.bitsPerSample == 32;
 
         if (!isPcm && !isFloat)
@@ -302,7 +301,8 @@ public:
     int read (void* destBuffer, int maxBytesToRead) override
     {
         auto* dest = static_cast<char*> (destBuffer);
-        const auto wanted = (int) juce::jmin ((juce::int64) juce::jmax (0, maxBytesToRead), getTotalLength() - position);
+        const auto wanted =
+            (int) juce::jmin ((juce::int64) juce::jmax (0, maxBytesToRead), getTotalLength() - position);
         auto done = 0;
         const auto headerSize = (juce::int64) header.getSize();
 
@@ -358,7 +358,8 @@ juce::Result WavInput::open (std::unique_ptr<juce::InputStream> stream, const ju
     formatReader.reset (wav.createReaderFor (dataView.release(), true));
 
     // The view holds exactly what the reader knows how to read: a refusal now is a fault of this check.
-    if (formatReader == nullptr || formatReader->lengthInSamples != (juce::int64) (layout.dataLength / layout.format.blockAlign))
+    if (formatReader == nullptr ||
+        formatReader->lengthInSamples != (juce::int64) (layout.dataLength / layout.format.blockAlign))
         return juce::Result::fail (name + " is not a WAV file that the tool can read");
 
     view = rawView;
@@ -368,7 +369,8 @@ juce::Result WavInput::open (std::unique_ptr<juce::InputStream> stream, const ju
 juce::Result WavInput::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position)
 {
     if (!formatReader->read (&buffer, 0, numSamples, position, true, true) || view->hadShortRead())
-        return juce::Result::fail ("cannot read " + fileName + ": the file ended before its audio did, or could not be read");
+        return juce::Result::fail ("cannot read " + fileName +
+                                   ": the file ended before its audio did, or could not be read");
 
     return juce::Result::ok();
 }
