@@ -225,13 +225,12 @@ private:
         return true;
     }
 
-    // The "binary" form of an attribute ("base64:name") restores into the property "name".
-    static std::string_view propertyName (std::string_view attribute) noexcept
+    // The framework restores an attribute "base64:name" as binary data, allocating first whatever size the
+    // value's leading number says (a negative one wraps to nearly 2^64 bytes). The plug-in never writes one.
+    static bool isBinaryForm (std::string_view attribute) noexcept
     {
         constexpr std::string_view binaryPrefix = "base64:";
-        return attribute.compare (0, binaryPrefix.size(), binaryPrefix) == 0
-                   ? attribute.substr (binaryPrefix.size())
-                   : attribute;
+        return attribute.compare (0, binaryPrefix.size(), binaryPrefix) == 0;
     }
 
     // From the "<" of a start tag to the end of its "/>" or ">". Sets selfClosing.
@@ -276,10 +275,11 @@ private:
             if (attribute.empty())
                 return fail ("a character that does not belong in a tag");
 
-            const auto property = propertyName (attribute);
+            if (isBinaryForm (attribute))
+                return fail ("an attribute in the framework's binary form (base64:)");
 
-            if (property.empty() || !properties.insert (property).second)
-                return fail ("an attribute that is empty or appears twice");
+            if (!properties.insert (attribute).second)
+                return fail ("an attribute that appears twice");
 
             if (properties.size() > (size_t) Limits::maximumAttributesPerElement)
                 return fail ("too many attributes in one element");

@@ -22,8 +22,9 @@ struct StateTextLimits
 // the text on a cut-off multi-byte character or character reference, expands entities from a document type
 // and recurses once per level of nesting. So only a plain subset of XML passes: valid UTF-8 without NUL
 // bytes; an optional XML declaration at the very start; one root element with comments and white space
-// around it; elements whose end tags match, with ASCII names and unique attributes in quotes; text, CDATA
-// sections and comments inside elements; and only the five predefined entities and character references
-// to valid characters. The reason for a refusal comes back as the error message.
+// around it; elements whose end tags match, with ASCII names and unique attributes in quotes (none in the
+// framework's binary form, "base64:name", whose restore allocates whatever size its value claims); text,
+// CDATA sections and comments inside elements; and only the five predefined entities and character
+// references to valid characters. The reason for a refusal comes back as the error message.
 juce::Result checkStateText (const char* text, size_t size);
 } // namespace orvante

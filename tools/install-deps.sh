@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox)
-test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format)
+test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format clang-14 libclang-rt-14-dev)
 
 packages=("${build_packages[@]}")
 if [[ "${1:-build}" == "test" ]]; then

@@ -63,7 +63,6 @@ std::vector<TextCase> cases()
         { "predefined entities and character references",
           "<P a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x10FFFF;&#1114111;\" b='\"'/>", nullptr },
         { "space around the equals sign", "<P a = \"1\"\n b\t=\t'2'/>", nullptr },
-        { "a binary attribute", "<P base64:data=\"AAAA\" other=\"1\"/>", nullptr },
         { "non-ASCII text in values", "<P a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>", nullptr },
         { "64 levels", nested (64), nullptr },
         { "4096 elements", "<P>" + repeated ("<a/>", 4095) + "</P>", nullptr },
@@ -102,8 +101,11 @@ std::vector<TextCase> cases()
         { "257 attributes", withAttributes (257), "too many attributes" },
         { "larger than 64 KiB", "<P a=\"" + std::string (65536, 'x') + "\"/>", "larger than 65536 bytes" },
         { "duplicate attribute", "<P a=\"1\" a=\"2\"/>", "appears twice" },
-        { "binary attribute beside its plain name", "<P base64:a=\"AAAA\" a=\"2\"/>", "appears twice" },
-        { "binary attribute without a name", "<P base64:=\"AAAA\"/>", "empty or appears twice" },
+        // Found by fuzzing: the framework allocates the size that a binary attribute's value claims, here
+        // -42 bytes (nearly 2^64).
+        { "binary attribute with a negative size", "<P base64:a=\"-42.5\"/>", "binary form" },
+        { "binary attribute with a size of 2 GB", "<P base64:a=\"2000000000.AAAA\"/>", "binary form" },
+        { "binary attribute that would be valid", "<P base64:data=\"3.AAAA\" other=\"1\"/>", "binary form" },
         { "end tag that does not match", "<P><Q></P></Q>", "does not match" },
         { "element not closed", "<P><Q/>", "not closed" },
         { "something after the root", "<P/>junk", "after the root element" },

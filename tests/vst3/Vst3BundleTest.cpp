@@ -311,6 +311,10 @@ TEST (Vst3BundleState, StatesThatDoNotAddUpChangeNothing)
         { "a length field beyond the data",
           stateblobs::envelopeWithLength ("<PARAMETERS referenceDb=\"-20\"/>", 5000) },
         { "another root tag", stateblobs::envelope ("<STATE referenceDb=\"-20\"/>") },
+        // Found by fuzzing: a binary attribute whose value claims -42 bytes made the restore ask for
+        // nearly 2^64.
+        { "a binary attribute claiming a negative size",
+          stateblobs::envelope ("<PARAMETERS base64:referenceDb=\"-42.5\"/>") },
     };
 
     for (const auto& c : cases)
