@@ -38,9 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
+    // What a fresh instance saves: a refused state leaves exactly that, and is not processed again.
+    static const auto freshSave = []
+    {
+        OrvanteAudioProcessor fresh;
+        return save (fresh);
+    }();
+
     OrvanteAudioProcessor first;
     first.setStateInformation (data, static_cast<int> (size));
     const auto firstSave = save (first);
+
+    if (firstSave == freshSave)
+        return 0;
 
     OrvanteAudioProcessor second;
     second.setStateInformation (firstSave.getData(), static_cast<int> (firstSave.getSize()));

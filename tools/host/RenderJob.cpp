@@ -302,6 +302,11 @@ juce::Result RenderJob::writeState (OutputFile& file)
 {
     const auto state = host.componentState();
 
+    // An empty file would pass for a state that restores nothing.
+    if (state.isEmpty())
+        return juce::Result::fail ("cannot write " + saveStateFile.getFullPathName() +
+                                   ": the plug-in's state could not be read back from the host");
+
     if (auto result = file.open(); result.failed())
         return result;
 
