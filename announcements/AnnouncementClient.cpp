@@ -1,7 +1,9 @@
 #include "AnnouncementClient.h"
 
 #include "AnnouncementSettings.h"
+#include "BoundedHttpRequest.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/Utf8.h"
 
 #include <string>
 
@@ -10,20 +12,48 @@ namespace
 constexpr auto listPath = "/api/announcements";
 constexpr auto reportPath = "/api/announcements/track";
 constexpr auto licenseType = "paid";
-constexpr int listTimeoutMs = 2000;
-constexpr int reportTimeoutMs = 1000;
 constexpr double waitHours = 24.0;
+
+// The connection time-outs are the framework's; each deadline ends the whole request, redirects included.
+BoundedHttpRequest::Options listOptions()
+{
+    BoundedHttpRequest::Options options;
+    options.connectionTimeoutMs = 2000;
+    options.deadlineMs = 5000;
+    options.maximumBodyBytes = 1 << 20;
+    return options;
+}
+
+BoundedHttpRequest::Options reportOptions()
+{
+    BoundedHttpRequest::Options options;
+    options.connectionTimeoutMs = 1000;
+    options.deadlineMs = 3000;
+    options.readBody = false;
+    return options;
+}
 
 juce::String escaped (const juce::String& text)
 {
     return juce::URL::addEscapeChars (text, false);
 }
 
-std::unique_ptr<juce::InputStream> openStream (const juce::String& address, int timeoutMs)
+bool isLoopbackHost (const juce::String& host)
 {
-    return juce::URL (address).createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-            .withConnectionTimeoutMs (timeoutMs));
+    if (host.equalsIgnoreCase ("localhost") || host == "[::1]")
+        return true;
+
+    const auto parts = juce::StringArray::fromTokens (host, ".", {});
+
+    if (parts.size() != 4 || parts[0] != "127")
+        return false;
+
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 3 || !part.containsOnly ("0123456789") ||
+            part.getIntValue() > 255)
+            return false;
+
+    return true;
 }
 
 Announcement readRecord (const juce::String& recordText)
@@ -56,12 +86,67 @@ juce::String extractJsonString (const juce::String& recordText, const juce::Stri
 
 std::optional<juce::String> requestAnnouncementList (const juce::String& address)
 {
-    const auto stream = openStream (address, listTimeoutMs);
+    const auto body = BoundedHttpRequest::get (address, listOptions());
 
-    if (stream == nullptr)
+    if (!body)
         return std::nullopt;
 
-    return stream->readEntireStreamAsString();
+    return bodyText (body->getData(), body->getSize());
+}
+
+juce::String bodyText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    size_t i = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    std::string text;
+    text.reserve (size);
+
+    while (i < size)
+    {
+        const auto length = utf8SequenceLength (bytes + i, size - i);
+
+        if (length == 0)
+        {
+            text += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+
+        text.append (reinterpret_cast<const char*> (bytes + i), length);
+        i += length;
+    }
+
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+bool isAllowedServerAddress (const juce::String& serverUrl)
+{
+    if (serverUrl.startsWithIgnoreCase ("https://"))
+        return true;
+
+    if (!serverUrl.startsWithIgnoreCase ("http://"))
+        return false;
+
+    // Scheme and host (and port) only: no user part that could hide the real host.
+    const auto authority = serverUrl.substring (7).upToFirstOccurrenceOf ("/", false, false);
+
+    if (authority.containsAnyOf ("@?#"))
+        return false;
+
+    auto host = authority;
+    const auto portColon = authority.lastIndexOfChar (':');
+
+    if (portColon >= 0 && portColon > authority.lastIndexOfChar (']'))
+    {
+        const auto port = authority.substring (portColon + 1);
+
+        if (port.isEmpty() || !port.containsOnly ("0123456789") || port.length() > 5)
+            return false;
+
+        host = authority.substring (0, portColon);
+    }
+
+    return isLoopbackHost (host);
 }
 
 // Searched as UTF-8 bytes: every delimiter is ASCII, and no byte of a multi-byte sequence is, so the
@@ -112,7 +197,8 @@ void OrvanteAudioProcessor::fetchAnnouncements (std::int64_t nowMs,
 {
     const auto serverUrl = orvante::announcementServerUrl();
 
-    if (serverUrl.isEmpty())
+    // No server, or one that may not be asked: no request, as if none were set.
+    if (serverUrl.isEmpty() || !orvante::isAllowedServerAddress (serverUrl))
         return;
 
     if (lastAnnouncementFetchMs != 0)
@@ -142,7 +228,7 @@ void OrvanteAudioProcessor::trackAnnouncement (const juce::String& announcementI
 {
     const auto serverUrl = orvante::announcementServerUrl();
 
-    if (serverUrl.isEmpty())
+    if (serverUrl.isEmpty() || !orvante::isAllowedServerAddress (serverUrl))
         return;
 
     const auto address = serverUrl + reportPath + "?announcement_id=" + escaped (announcementId) +
@@ -151,5 +237,5 @@ void OrvanteAudioProcessor::trackAnnouncement (const juce::String& announcementI
                          "&plugin_name=" + getName() + "&license_type=" + licenseType;
 
     // The answer is never read: the stream is dropped as soon as it exists.
-    openStream (address, reportTimeoutMs);
+    BoundedHttpRequest::get (address, reportOptions());
 }

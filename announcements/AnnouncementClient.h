@@ -13,8 +13,20 @@ namespace orvante
 // The list request itself: the body of the answer to the address, or nothing when no stream came back.
 using AnnouncementListRequest = std::function<std::optional<juce::String> (const juce::String& address)>;
 
-// The list request over HTTP, as the plug-in sends it.
+// The list request over HTTP, as the plug-in sends it: bounded in time (a deadline a few seconds beyond
+// the connection time-out) and in size (1 MiB of body), following redirects only to https addresses.
+// Nothing when no stream came back or the transfer was cut short.
 std::optional<juce::String> requestAnnouncementList (const juce::String& address);
+
+// A response body as text: UTF-8 with a leading byte order mark dropped, and every byte that does not
+// belong to a valid sequence (a NUL byte too) replaced by U+FFFD, so that no string function meets a
+// sequence cut off by the end.
+juce::String bodyText (const void* data, size_t size);
+
+// Whether a server address may be asked at all: an https address, or an http address on the loopback
+// interface (127.0.0.0/8, localhost, [::1]), where only a stand-in server can answer. Anything else would
+// send the machine's identifier in the clear.
+bool isAllowedServerAddress (const juce::String& serverUrl);
 
 // The records of a list answer, in the order it lists them: nothing when the body lacks the quoted key
 // "announcements" (the list then stays as it was); otherwise the usable records between the body's first

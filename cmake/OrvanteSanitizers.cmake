@@ -4,7 +4,23 @@
 set(ORVANTE_SANITIZE "" CACHE STRING "Build with a sanitizer: address (with undefined) or thread")
 set_property(CACHE ORVANTE_SANITIZE PROPERTY STRINGS "" address thread)
 
-if(ORVANTE_SANITIZE STREQUAL "address")
+# -DORVANTE_BUILD_FUZZERS=ON (clang only) builds the libFuzzer targets in fuzz/: every target is then compiled
+# for coverage-guided fuzzing with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets link
+# libFuzzer itself.
+option(ORVANTE_BUILD_FUZZERS "Build the libFuzzer targets (clang; instruments the whole build)" OFF)
+
+if(ORVANTE_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "ORVANTE_BUILD_FUZZERS needs clang (the fuzz preset uses clang-14)")
+    endif()
+
+    if(NOT ORVANTE_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "ORVANTE_BUILD_FUZZERS brings its own sanitizers: leave ORVANTE_SANITIZE empty")
+    endif()
+
+    set(ORVANTE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                                -fno-omit-frame-pointer)
+elseif(ORVANTE_SANITIZE STREQUAL "address")
     set(ORVANTE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(ORVANTE_SANITIZE STREQUAL "thread")
     set(ORVANTE_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)

@@ -37,6 +37,16 @@ float readFloat (const juce::ValueTree& tree, const char* name, double defaultVa
     return static_cast<float> (static_cast<double> (tree.getProperty (name, defaultValue)));
 }
 
+// A value tree has no place for text: text and CDATA inside the state's elements are dropped before the
+// tree is built. The state check bounds the nesting, so the recursion is shallow.
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
 // A one-pole coefficient with its complement, formed once per block rather than on every step.
 struct Pole
 {
@@ -391,6 +401,8 @@ void OrvanteAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (sizeInBytes <= 0)
         return;
 
+    // The envelope's reader checks the text before the XML reader sees it: the framework's reader cannot be
+    // trusted with a text that the plug-in did not write.
     const auto text = StateEnvelope::readText (data, static_cast<size_t> (sizeInBytes));
 
     if (!text)
@@ -401,6 +413,7 @@ void OrvanteAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
+    removeTextElements (*xml);
     auto restored = juce::ValueTree::fromXml (*xml);
     dropNonFiniteParameterValues (restored);
     addMissingParameterChildren (restored);

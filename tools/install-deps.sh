@@ -10,7 +10,7 @@ set -euo pipefail
 # host tool reads the screen and moves the pointer through X11 (libx11-dev, libxtst-dev).
 build_packages=(g++ cmake make pkg-config juce-modules-source espeak-ng sox fonts-dejavu-core fontconfig-config
                 libx11-dev libxtst-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format)
+test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-format clang-14 libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev)
 
 group=${1:-build}

@@ -2,6 +2,7 @@
 #include "announcements/AnnouncementClient.h"
 #include "announcements/AnnouncementSettings.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "helpers/TestProcess.h"
 #include "tools/announcement-server/AnnouncementServer.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@ constexpr auto fingerprintVariable = "ORVANTE_DEVICE_FINGERPRINT";
 // report) plus room for a loaded machine. Only whether a request ends is tested here, not how precisely.
 constexpr double listGiveUpMs = 2000.0 + 3000.0;
 constexpr double reportGiveUpMs = 1000.0 + 3000.0;
+
+// The same for a request that keeps the connection busy: each request's deadline (5 s for the list, 3 s
+// for a report) plus room for a loaded machine.
+constexpr double listDeadlineGiveUpMs = 5000.0 + 3000.0;
+constexpr double reportDeadlineGiveUpMs = 3000.0 + 3000.0;
 
 juce::String utf8 (const char* text)
 {
@@ -304,4 +310,156 @@ TEST_F (AnnouncementClientTest, ReportsGoOutWhateverTheListDidAndChangeNothing)
         EXPECT_EQ (describe (p.announcements), unchanged) << s.name;
         EXPECT_EQ (p.lastAnnouncementFetchMs, failedAttemptMs) << s.name;
     }
+}
+
+TEST_F (AnnouncementClientTest, TransfersCutShortLeaveTheListAsItWas)
+{
+    const auto url = [this] (const char* scheme, const char* path)
+    { return juce::String (scheme) + "://127.0.0.1:" + juce::String (server.getPort()) + path; };
+
+    const struct
+    {
+        const char* name;
+        AnnouncementServer::Response response;
+        std::vector<std::string> list;
+        std::vector<std::string> requests; // the request lines after the list request itself
+    } cases[] = {
+        // Slow, but complete before the deadline.
+        { "trickled at 400 bytes a second",
+          []
+          {
+              AnnouncementServer::Response r;
+              r.body = AnnouncementServer::exampleBody();
+              r.bytesPerSecond = 400;
+              return r;
+          }(),
+          exampleList,
+          {} },
+        // 200 bytes a second kept the message thread for over 90 s.
+        { "trickled at 200 bytes a second, too long for the deadline",
+          []
+          {
+              AnnouncementServer::Response r;
+              r.body = AnnouncementServer::generatedListBody (200);
+              r.bytesPerSecond = 200;
+              return r;
+          }(),
+          unchanged,
+          {} },
+        // A body without end grew to gigabytes.
+        { "a list without end",
+          []
+          {
+              AnnouncementServer::Response r;
+              r.endless = true;
+              return r;
+          }(),
+          unchanged,
+          {} },
+        // Its part holds the key and an opening bracket: scanned, it emptied the list.
+        { "closed after 40 bytes of the body",
+          []
+          {
+              AnnouncementServer::Response r;
+              r.body = AnnouncementServer::exampleBody();
+              r.cutShortAfter = 40;
+              return r;
+          }(),
+          unchanged,
+          {} },
+        { "redirected to http",
+          [&]
+          {
+              AnnouncementServer::Response r;
+              r.redirectTo = url ("http", "/api/announcements?plugin_name=ORVANTE");
+              return r;
+          }(),
+          unchanged,
+          {} },
+        { "redirected to a relative path, which stays on http",
+          []
+          {
+              AnnouncementServer::Response r;
+              r.redirectTo = "/api/announcements?again";
+              return r;
+          }(),
+          unchanged,
+          {} },
+        // Followed: the client opens TLS to the address, which this server cannot answer.
+        { "redirected to https",
+          [&]
+          {
+              AnnouncementServer::Response r;
+              r.redirectTo = url ("https", "/api/announcements");
+              return r;
+          }(),
+          unchanged,
+          { "(TLS handshake)" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        server.clearRequestLines();
+        server.setListResponse (c.response);
+
+        OrvanteAudioProcessor p;
+        p.announcements = { oldEntry };
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        p.fetchAnnouncements();
+
+        EXPECT_LT (elapsedMsSince (start), listDeadlineGiveUpMs);
+        EXPECT_EQ (describe (p.announcements), c.list);
+
+        auto lines = requestLines();
+        ASSERT_FALSE (lines.empty());
+        EXPECT_EQ (lines.front().rfind ("GET /api/announcements?", 0), 0u) << lines.front();
+        lines.erase (lines.begin());
+        EXPECT_EQ (lines, c.requests);
+    }
+}
+
+TEST_F (AnnouncementClientTest, ReportsEndByTheirDeadline)
+{
+    AnnouncementServer::Response trickle;
+    trickle.bytesPerSecond = 20;
+    AnnouncementServer::Response endless;
+    endless.endless = true;
+
+    for (const auto& response : { trickle, endless })
+    {
+        server.clearRequestLines();
+        server.setListResponse (response);
+
+        OrvanteAudioProcessor p;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        p.trackAnnouncement ("welcome-1", "shown");
+
+        EXPECT_LT (elapsedMsSince (start), reportDeadlineGiveUpMs);
+        EXPECT_EQ (countRequests ("/api/announcements/track?"), 1);
+    }
+}
+
+TEST (AnnouncementServerProgram, BodyFileReplacesTheExample)
+{
+    const auto folder = juce::File::createTempFile ("announcement-body");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto body = folder.getChildFile ("list.json");
+    ASSERT_TRUE (body.replaceWithText (R"({"announcements":[{"id":"from-file","title":"File"}]})"));
+
+    testprocess::Background program (
+        { ORVANTE_ANNOUNCEMENT_SERVER, "--port", "0", "--body", body.getFullPathName() });
+    const auto listening = program.waitForErrorLine (
+        [] (const juce::String& line) { return line.startsWith ("Listening on "); }, 10000);
+    ASSERT_TRUE (listening.has_value());
+
+    ::setenv ("no_proxy", "*", 1);
+    ::setenv (serverVariable,
+              listening->fromFirstOccurrenceOf ("Listening on ", false, false).trim().toRawUTF8(), 1);
+    OrvanteAudioProcessor p;
+    p.fetchAnnouncements();
+    ::unsetenv (serverVariable);
+    folder.deleteRecursively();
+
+    EXPECT_EQ (describe (p.announcements), std::vector<std::string> { "from-file||File|||" });
 }

@@ -1,5 +1,6 @@
 #include "AnnouncementTestData.h"
 #include "announcements/AnnouncementClient.h"
+#include "announcements/BoundedHttpRequest.h"
 #include "engine/OrvanteAudioProcessor.h"
 #include "tools/announcement-server/AnnouncementServer.h"
 
@@ -250,4 +251,112 @@ TEST (AnnouncementScan, ReadsTheRecordsAsTheListAnswerWritesThem)
         else
             EXPECT_EQ (describe (*scanned), *c.list) << c.name;
     }
+}
+
+TEST_F (AnnouncementRules, OnlyHttpsOrLoopbackServersAreAsked)
+{
+    const struct
+    {
+        const char* serverUrl;
+        bool asked;
+    } cases[] = {
+        { "https://announcements.example", true },
+        { "HTTPS://announcements.example:8443", true },
+        { "http://127.0.0.1:8765", true },
+        { "http://127.42.0.9", true },
+        { "http://localhost:8765", true },
+        { "http://LOCALHOST", true },
+        { "http://[::1]:8765", true },
+        { "http://announcements.example", false },
+        { "http://10.0.0.1:8765", false },
+        { "http://127.0.0.1.example.com", false },
+        { "http://127.0.0.1@announcements.example", false },
+        { "http://127.0.0.256", false },
+        { "http://127.0.0", false },
+        { "http://127.0.0.1:", false },
+        { "http://127.0.0.1:80a", false },
+        { "http://[::2]", false },
+        { "ftp://127.0.0.1", false },
+        { "file:///etc", false },
+        { "announcements.example", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ::setenv (serverVariable, c.serverUrl, 1);
+        CountingRequest request;
+        OrvanteAudioProcessor p;
+        p.announcements = { oldEntry };
+        AnnouncementClientTestAccess::fetchAt (p, someTimeMs, request.fails (false));
+
+        EXPECT_EQ (orvante::isAllowedServerAddress (c.serverUrl), c.asked) << c.serverUrl;
+        EXPECT_EQ (request.addresses.size(), c.asked ? 1u : 0u) << c.serverUrl;
+        // A server that may not be asked counts as none: no attempt, no wait.
+        EXPECT_EQ (p.lastAnnouncementFetchMs, c.asked ? someTimeMs : 0) << c.serverUrl;
+        EXPECT_EQ (describe (p.announcements), c.asked ? exampleList : unchanged) << c.serverUrl;
+    }
+}
+
+TEST (AnnouncementRedirects, LeadOnlyToHttpsAddresses)
+{
+    const auto base = "https://a.example:8443/api/announcements?plugin_name=ORVANTE";
+
+    const struct
+    {
+        const char* location;
+        const char* resolved;
+        bool allowed;
+    } cases[] = {
+        { "https://b.example/list", "https://b.example/list", true },
+        { "HTTPS://b.example", "HTTPS://b.example", true },
+        { "/other?x=1", "https://a.example:8443/other?x=1", true },
+        { "list2", "https://a.example:8443/api/list2", true },
+        { "//c.example/x", "https://c.example/x", true },
+        { "http://b.example/list", "http://b.example/list", false },
+        { "http://127.0.0.1:8765/api/announcements", "http://127.0.0.1:8765/api/announcements", false },
+        { "ftp://b.example/list", "ftp://b.example/list", false },
+        { "file:///etc/passwd", "file:///etc/passwd", false },
+        { "https:///nohost", "https:///nohost", false },
+        { "javascript:alert(1)", "javascript:alert(1)", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resolved = BoundedHttpRequest::resolveRedirect (base, c.location);
+        EXPECT_EQ (resolved, juce::String (c.resolved)) << c.location;
+        EXPECT_EQ (BoundedHttpRequest::isAllowedRedirect (resolved), c.allowed) << c.location;
+    }
+
+    // From the loopback stand-in, a relative redirect stays on http and is refused like any other.
+    EXPECT_FALSE (BoundedHttpRequest::isAllowedRedirect (
+        BoundedHttpRequest::resolveRedirect ("http://127.0.0.1:8765/api/announcements", "/elsewhere")));
+}
+
+TEST (AnnouncementBody, BecomesTextWithoutBrokenSequences)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        { "plain UTF-8", "{\"announcements\":[]} \xc3\xa9", u8"{\"announcements\":[]} \u00e9" },
+        { "byte order mark dropped", "\xef\xbb\xbf{}", "{}" },
+        { "lead byte at the end", "{\"announcements\":[{\"id\":\"a\"}]}\xf0",
+          u8"{\"announcements\":[{\"id\":\"a\"}]}\ufffd" },
+        { "cut-off sequence inside", "a\xe2\x82z", u8"a\ufffd\ufffdz" },
+        { "stray continuation bytes", "\x80\xbf", u8"\ufffd\ufffd" },
+        { "NUL byte", std::string ("a\0b", 3), u8"a\ufffdb" },
+        { "overlong form", "\xc0\xaf", u8"\ufffd\ufffd" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (orvante::bodyText (c.bytes.data(), c.bytes.size()), juce::String::fromUTF8 (c.text))
+            << c.name;
+
+    // A body whose text ends in a cut-off sequence is still scanned to its end.
+    const std::string cutOff = "{\"announcements\":[{\"id\":\"a\"}]}\xf0";
+    const auto list = orvante::scanAnnouncementList (orvante::bodyText (cutOff.data(), cutOff.size()));
+    ASSERT_TRUE (list.has_value());
+    EXPECT_EQ (describe (*list), std::vector<std::string> { "a|||||" });
 }

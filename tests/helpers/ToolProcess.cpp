@@ -4,36 +4,26 @@
 
 namespace toolprocess
 {
-Run run (const juce::StringArray& command, bool wantStdErr, int timeoutMs)
+Run run (const juce::StringArray& command, bool wantStdErr, const testprocess::Options& options)
 {
-    juce::ChildProcess process;
-
-    if (!process.start (command,
-                        wantStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-    {
-        ADD_FAILURE() << "cannot start " << command[0];
-        return {};
-    }
-
+    const auto child = testprocess::run (command, options);
     Run run;
-    run.text = process.readAllProcessOutput();
+
+    if (child.timedOut)
+    {
+        ADD_FAILURE() << "did not finish within " << options.timeoutMs
+                      << " ms: " << command.joinIntoString (" ");
+        return run;
+    }
 
     juce::StringArray lines;
 
-    for (const auto& line : juce::StringArray::fromLines (run.text))
+    for (const auto& line : juce::StringArray::fromLines (wantStdErr ? child.err : child.out))
         if (!line.startsWith ("JUCE v") && !line.startsWith ("JUCE Assertion"))
             lines.add (line);
 
     run.text = lines.joinIntoString ("\n");
-
-    if (!process.waitForProcessToFinish (timeoutMs))
-    {
-        process.kill();
-        ADD_FAILURE() << "did not finish: " << command.joinIntoString (" ");
-        return run;
-    }
-
-    run.exitCode = static_cast<int> (process.getExitCode());
+    run.exitCode = child.exitCode;
     return run;
 }
 } // namespace toolprocess

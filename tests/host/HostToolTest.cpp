@@ -1,6 +1,6 @@
+#include "HostToolRun.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
-#include "helpers/ToolProcess.h"
 #include "helpers/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +10,10 @@
 #include <optional>
 #include <set>
 
+using namespace hosttool;
+
 namespace
 {
-using ToolRun = toolprocess::Run;
-
-// Runs the built orvante-host; text is its stdout or its stderr, as asked.
-ToolRun runTool (const juce::StringArray& arguments, bool wantStdErr = false)
-{
-    juce::StringArray command { ORVANTE_HOST_TOOL };
-    command.addArray (arguments);
-    return toolprocess::run (command, wantStdErr);
-}
-
 // RMS in dB over the last numSamples of a channel.
 float tailRmsDb (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
 {

@@ -234,3 +234,96 @@ TEST (Vst3BundleState, SavedStateMovesTargetParametersThresholdsAndBypassToAnoth
     EXPECT_TRUE (text.contains ("transientThresholdDb=\"12.0\"")) << text;
     EXPECT_TRUE (text.contains ("upwardCompThresholdDb=\"-20.0\"")) << text;
 }
+
+TEST (Vst3BundleState, StatesThatDoNotAddUpChangeNothing)
+{
+    auto instance = hostedplugin::create (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    const auto privateTrailer =
+        HostedComponentState::trailerOf (HostedComponentState::componentOf (hostState));
+
+    const auto restore = [&] (juce::MemoryBlock pluginBlob)
+    {
+        pluginBlob.append (privateTrailer.getData(), privateTrailer.getSize());
+        const auto edited = HostedComponentState::withComponent (hostState, pluginBlob);
+        instance->setStateInformation (edited.getData(), static_cast<int> (edited.getSize()));
+    };
+
+    const auto pluginText = [&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        return stateblobs::text (
+            HostedComponentState::pluginBlobOf (HostedComponentState::componentOf (state)));
+    };
+
+    restore (stateblobs::envelope (stateblobs::withDeclaration (
+        "<PARAMETERS referenceDb=\"-42.0\"><PARAM id=\"push\" value=\"7.5\"/></PARAMETERS>")));
+    ASSERT_TRUE (waiting::dispatchUntil (
+        [&] { return instance->getParameters()[0]->getCurrentValueAsText() == "7.5 dB"; }));
+    const auto before = pluginText();
+    ASSERT_TRUE (before.contains ("referenceDb=\"-42.0\"")) << before;
+
+    const auto bytes = [] (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock block;
+
+        for (auto v : values)
+        {
+            const auto c = static_cast<char> (v);
+            block.append (&c, 1);
+        }
+
+        return block;
+    };
+
+    auto leadByteAtTheEnd = stateblobs::envelope ("<PARAMETERS>?");
+    static_cast<char*> (leadByteAtTheEnd.getData())[8 + 12] = static_cast<char> (0xf0);
+    juce::String deep;
+
+    for (int i = 0; i < 20000; ++i)
+        deep << "<PARAM>";
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    } cases[] = {
+        // The framework's XML reader never returned on this one, and the host with it.
+        { "the 18-byte state around <P> and a processing instruction",
+          bytes ({ 0x56, 0x43, 0x32, 0x21, 0x09, 0x00, 0x00, 0x00, 0x3c, 0x50, 0x3e, 0x20, 0x3c, 0x3f, 0x3f,
+                   0x3e, 0x45, 0x00 }) },
+        { "a processing instruction and text inside the root",
+          stateblobs::envelope ("<PARAMETERS referenceDb=\"-20\"><?x?>text</PARAMETERS>") },
+        // These two read past the end of the host's buffer.
+        { "a lead byte at the end", leadByteAtTheEnd },
+        { "a character reference cut off", stateblobs::envelope ("<PARAMETERS referenceDb=\"&#x") },
+        { "a character reference beyond U+10FFFF",
+          stateblobs::envelope ("<PARAMETERS referenceDb=\"-20\" note=\"&#x7FFFFFFF;\"/>") },
+        // And this one overflowed the stack.
+        { "20000 nested elements", stateblobs::envelope ("<PARAMETERS>" + deep) },
+        { "entities from a document type",
+          stateblobs::envelope (
+              "<!DOCTYPE PARAMETERS [<!ENTITY a \"-20\">]><PARAMETERS referenceDb=\"&a;\"/>") },
+        { "a length field beyond the data",
+          stateblobs::envelopeWithLength ("<PARAMETERS referenceDb=\"-20\"/>", 5000) },
+        { "another root tag", stateblobs::envelope ("<STATE referenceDb=\"-20\"/>") },
+        // Found by fuzzing: a binary attribute whose value claims -42 bytes made the restore ask for
+        // nearly 2^64.
+        { "a binary attribute claiming a negative size",
+          stateblobs::envelope ("<PARAMETERS base64:referenceDb=\"-42.5\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restore (c.blob);
+        waiting::dispatchUntil ([] { return false; }, 20);
+
+        EXPECT_EQ (pluginText(), before);
+        EXPECT_EQ (instance->getParameters()[0]->getCurrentValueAsText(), "7.5 dB");
+    }
+}

@@ -11,6 +11,10 @@ namespace
 constexpr int pollMs = 50;
 constexpr juce::uint32 requestReadTimeoutMs = 5000;
 constexpr size_t maxRequestBytes = 64 * 1024;
+constexpr size_t endlessMaxBytes = 256 * 1024 * 1024;
+constexpr juce::uint32 endlessMaxMs = 60000;
+constexpr char tlsHandshakeRecord = 0x16;
+const juce::String tlsHandshake ("(TLS handshake)");
 
 juce::String reasonPhrase (int status)
 {
@@ -18,6 +22,8 @@ juce::String reasonPhrase (int status)
     {
         case 200:
             return "OK";
+        case 302:
+            return "Found";
         case 404:
             return "Not Found";
         case 500:
@@ -67,7 +73,7 @@ private:
             if (response.delayMs > 0)
                 wait (response.delayMs);
 
-            if (!threadShouldExit() && !response.closeWithoutAnswer)
+            if (!threadShouldExit() && !response.closeWithoutAnswer && requestLine != tlsHandshake)
                 send (response);
         }
 
@@ -97,6 +103,10 @@ private:
                 break;
 
             received.append (buffer, static_cast<size_t> (numRead));
+
+            // A TLS client speaks first with a handshake record; it gets no answer here.
+            if (received.front() == tlsHandshakeRecord)
+                return tlsHandshake;
         }
 
         const auto lineEnd = received.find ("\r\n");
@@ -109,42 +119,114 @@ private:
 
     void send (const Response& response)
     {
-        juce::MemoryOutputStream message;
-        message << "HTTP/1.1 " << response.status << " " << reasonPhrase (response.status) << "\r\n"
-                << "Content-Type: " << response.contentType << "\r\n"
-                << "Content-Length: " << static_cast<juce::int64> (response.body.getSize()) << "\r\n"
-                << "Connection: close\r\n\r\n";
-        message.write (response.body.getData(), response.body.getSize());
+        juce::MemoryOutputStream head;
+        const auto redirect = response.redirectTo.isNotEmpty();
+        head << "HTTP/1.1 " << (redirect ? 302 : response.status) << " "
+             << reasonPhrase (redirect ? 302 : response.status) << "\r\n"
+             << "Content-Type: " << response.contentType << "\r\n";
 
-        const auto* data = static_cast<const char*> (message.getData());
-        auto remaining = message.getDataSize();
+        if (redirect)
+            head << "Content-Length: 0\r\nLocation: " << response.redirectTo << "\r\n";
+        else if (!response.endless)
+            head << "Content-Length: " << static_cast<juce::int64> (response.body.getSize()) << "\r\n";
 
-        // Non-blocking sends without SIGPIPE: a client that has given up must not stall or kill the server.
+        head << "Connection: close\r\n\r\n";
+        Pacer pacer (response.bytesPerSecond);
+
+        if (!sendAll (head.getData(), head.getDataSize(), pacer) || redirect)
+            return;
+
+        if (response.endless)
+        {
+            sendEndlessList (pacer);
+            return;
+        }
+
+        auto bodySize = response.body.getSize();
+
+        if (response.cutShortAfter >= 0)
+            bodySize = juce::jmin (bodySize, static_cast<size_t> (response.cutShortAfter));
+
+        sendAll (response.body.getData(), bodySize, pacer);
+    }
+
+    // Spreads the bytes over time: a share every 100 ms.
+    struct Pacer
+    {
+        explicit Pacer (int bytesPerSecondToUse)
+            : bytesPerSecond (bytesPerSecondToUse)
+        {
+        }
+
+        size_t nextShare (size_t remaining) const
+        {
+            return bytesPerSecond > 0
+                       ? juce::jmin (remaining, static_cast<size_t> (juce::jmax (1, bytesPerSecond / 10)))
+                       : remaining;
+        }
+
+        int bytesPerSecond;
+    };
+
+    void sendEndlessList (const Pacer& pacer)
+    {
+        const juce::String opening (R"({"announcements":[)");
+        const juce::String entry (R"({"id":"endless","title":"More"},)");
+
+        if (!sendAll (opening.toRawUTF8(), opening.getNumBytesAsUTF8(), pacer))
+            return;
+
+        const auto started = juce::Time::getMillisecondCounter();
+        size_t sent = 0;
+
+        while (sent < endlessMaxBytes && juce::Time::getMillisecondCounter() - started < endlessMaxMs &&
+               !threadShouldExit() && sendAll (entry.toRawUTF8(), entry.getNumBytesAsUTF8(), pacer))
+            sent += entry.getNumBytesAsUTF8();
+    }
+
+    // Non-blocking sends without SIGPIPE: a client that has given up must not stall or kill the server.
+    bool sendAll (const void* bytes, size_t size, const Pacer& pacer)
+    {
+        const auto* data = static_cast<const char*> (bytes);
+        auto remaining = size;
+
         while (remaining > 0 && !threadShouldExit())
         {
-            const auto ready = socket->waitUntilReady (false, pollMs);
+            const auto share = pacer.nextShare (juce::jmin (remaining, size_t { 65536 }));
 
-            if (ready < 0)
-                return;
+            if (pacer.bytesPerSecond > 0 && data != bytes)
+                wait (100);
 
-            if (ready == 0)
-                continue;
+            auto shareLeft = share;
 
-            const auto numSent =
-                ::send (socket->getRawSocketHandle(), data, juce::jmin (remaining, size_t { 65536 }),
-                        MSG_NOSIGNAL | MSG_DONTWAIT);
-
-            if (numSent < 0)
+            while (shareLeft > 0 && !threadShouldExit())
             {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                const auto ready = socket->waitUntilReady (false, pollMs);
+
+                if (ready < 0)
+                    return false;
+
+                if (ready == 0)
                     continue;
 
-                return;
-            }
+                const auto numSent =
+                    ::send (socket->getRawSocketHandle(), data, shareLeft, MSG_NOSIGNAL | MSG_DONTWAIT);
 
-            data += numSent;
-            remaining -= static_cast<size_t> (numSent);
+                if (numSent < 0)
+                {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                        continue;
+
+                    return false;
+                }
+
+                data += numSent;
+                shareLeft -= static_cast<size_t> (numSent);
+                remaining -= static_cast<size_t> (numSent);
+            }
         }
+
+        return remaining == 0;
     }
 
     AnnouncementServer& owner;
@@ -223,6 +305,9 @@ AnnouncementServer::Response AnnouncementServer::responseFor (const juce::String
     other.contentType = "text/plain";
     other.delayMs = listResponse.delayMs;
     other.closeWithoutAnswer = listResponse.closeWithoutAnswer;
+    other.bytesPerSecond = listResponse.bytesPerSecond;
+    other.endless = listResponse.endless;
+    other.redirectTo = listResponse.redirectTo;
     return other;
 }
 

@@ -8,7 +8,8 @@
 
 // A stand-in for the maker's announcement server, on 127.0.0.1 only. Answers "/api/announcements" with
 // the list response it is given, "/api/announcements/track" with an empty 200, anything else with 404,
-// and records the request line of every request it receives. Each connection gets a thread of its own,
+// and records the request line of every request it receives ("(TLS handshake)" for a client that tries
+// https on it, as one does that follows a redirect to https). Each connection gets a thread of its own,
 // so a delayed answer holds up no other request.
 class AnnouncementServer final : private juce::Thread
 {
@@ -18,9 +19,18 @@ public:
         int status = 200;
         juce::MemoryBlock body;
         juce::String contentType { "application/json" };
-        // Delay and closing apply to every request, the reports included.
+        // The faults below apply to every request, the reports included.
         int delayMs = 0;
         bool closeWithoutAnswer = false;
+        // Sends the whole answer, headers included, at this many bytes a second (0: at once).
+        int bytesPerSecond = 0;
+        // A body without end (until the client lets go, or for at most a minute and 256 MiB): a list that
+        // opens and never closes.
+        bool endless = false;
+        // Declares the whole body but closes the connection after this many of its bytes (-1: sends all).
+        int cutShortAfter = -1;
+        // Answers with "302 Found" and this address in the Location header instead of the body.
+        juce::String redirectTo;
     };
 
     AnnouncementServer();

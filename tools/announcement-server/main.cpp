@@ -9,7 +9,8 @@ namespace
 constexpr auto usage = R"(Usage: orvante-announcement-server [options]
 
 Serves GET /api/announcements and /api/announcements/track on 127.0.0.1 and prints the request
-line of every request it receives.
+line of every request it receives. The delay, the closing, --trickle, --endless and --redirect
+apply to every request, the reports included.
 
   --port N        port to listen on (default 8765; 0 takes any free port)
   --body FILE     answer the list request with the bytes of FILE (default: a built-in example)
@@ -19,6 +20,10 @@ line of every request it receives.
   --status N      status code of the list answer (default 200)
   --delay-ms N    wait N ms before every answer
   --close         close every connection without answering
+  --trickle N     send every answer at N bytes a second
+  --endless       answer with a list that never ends (for at most a minute)
+  --cut-short N   declare the whole body but close after its first N bytes
+  --redirect URL  answer with a redirect (302) to URL
   --log FILE      append the request lines to FILE instead of printing them
   --help          print this text
 )";
@@ -49,7 +54,8 @@ int main (int argc, char* argv[])
         const juce::String option (argv[i]);
         const auto takesValue = option == "--port" || option == "--body" || option == "--huge" ||
                                 option == "--binary" || option == "--status" || option == "--delay-ms" ||
-                                option == "--log";
+                                option == "--log" || option == "--trickle" || option == "--cut-short" ||
+                                option == "--redirect";
 
         if (takesValue && i + 1 >= argc)
             return fail ("Missing value for " + option);
@@ -62,7 +68,8 @@ int main (int argc, char* argv[])
             return 0;
         }
 
-        if (takesValue && option != "--body" && option != "--log" && !value.containsOnly ("0123456789"))
+        if (takesValue && option != "--body" && option != "--log" && option != "--redirect" &&
+            (value.isEmpty() || !value.containsOnly ("0123456789")))
             return fail ("Not a number: " + option + " " + value);
 
         if (option == "--port")
@@ -71,8 +78,13 @@ int main (int argc, char* argv[])
         {
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
-            if (!file.loadFileAsData (response.body))
+            // Loading appends to a block: the file's bytes replace the built-in example.
+            juce::MemoryBlock body;
+
+            if (!file.loadFileAsData (body))
                 return fail ("Cannot read " + file.getFullPathName());
+
+            response.body = std::move (body);
         }
         else if (option == "--empty")
             response.body.reset();
@@ -89,6 +101,14 @@ int main (int argc, char* argv[])
             response.delayMs = value.getIntValue();
         else if (option == "--close")
             response.closeWithoutAnswer = true;
+        else if (option == "--trickle")
+            response.bytesPerSecond = value.getIntValue();
+        else if (option == "--endless")
+            response.endless = true;
+        else if (option == "--cut-short")
+            response.cutShortAfter = value.getIntValue();
+        else if (option == "--redirect")
+            response.redirectTo = value;
         else if (option == "--log")
             logFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else

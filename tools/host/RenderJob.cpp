@@ -1,8 +1,12 @@
 #include "RenderJob.h"
 
+#include "OutputFile.h"
 #include "ProgressBar.h"
 #include "StateBlob.h"
 #include "WavOutput.h"
+#include "tools/hosting/WavInput.h"
+
+#include "engine/StateTextCheck.h"
 
 #include <filesystem>
 
@@ -40,28 +44,34 @@ juce::Result checkReadable (const juce::File& file, const juce::String& what)
     if (!file.existsAsFile())
         return juce::Result::fail ("cannot read " + what + file.getFullPathName() + ": no such file");
 
-    return juce::Result::ok();
-}
-
-juce::Result checkWritable (const juce::File& file)
-{
-    if (file.isDirectory())
-        return juce::Result::fail ("cannot write " + file.getFullPathName() + ": it is a folder");
-
-    if (!file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write " + file.getFullPathName() + ": folder " +
-                                   file.getParentDirectory().getFullPathName() + " does not exist");
+    // A FIFO or a device would block the open or never end.
+    if (!std::filesystem::is_regular_file (file.getFullPathName().toStdString()))
+        return juce::Result::fail ("cannot read " + what + file.getFullPathName() +
+                                   ": it is not a regular file");
 
     return juce::Result::ok();
 }
+
+// A saved state is the plug-in's XML envelope plus the wrapper's short trailer: a file much larger than the
+// largest text the plug-in takes cannot be one, and is not read into memory.
+constexpr juce::int64 maximumStateFileBytes = (juce::int64) orvante::StateTextLimits::maximumBytes + 65536;
 
 juce::Result readState (const juce::File& file, juce::MemoryBlock& state)
 {
-    if (!file.loadFileAsData (state))
-        return juce::Result::fail ("cannot read the state " + file.getFullPathName());
+    const auto name = file.getFullPathName();
 
-    if (!StateBlob::parse (state).has_value())
-        return juce::Result::fail (file.getFullPathName() + " is not a saved state of the plug-in");
+    if (file.getSize() > maximumStateFileBytes)
+        return juce::Result::fail (name + " is not a saved state of the plug-in: it is larger than " +
+                                   juce::String (maximumStateFileBytes) + " bytes");
+
+    if (!file.loadFileAsData (state))
+        return juce::Result::fail ("cannot read the state " + name);
+
+    // The same check as the plug-in's own restore, so a state that the plug-in would ignore is not taken
+    // for one that it used.
+    if (auto result = StateBlob::check (state); result.failed())
+        return juce::Result::fail (name +
+                                   " is not a saved state of the plug-in: " + result.getErrorMessage());
 
     return juce::Result::ok();
 }
@@ -71,6 +81,8 @@ RenderJob::RenderJob (const CommandLine& commandLine)
     : options (commandLine)
 {
 }
+
+RenderJob::~RenderJob() = default;
 
 juce::Result RenderJob::run (std::ostream& out)
 {
@@ -85,26 +97,29 @@ juce::Result RenderJob::run (std::ostream& out)
     if (result.failed())
         return result;
 
-    // Both files are written under temporary names and renamed only when everything has succeeded.
+    // Both files are written under hidden names and renamed only when everything has succeeded.
     WavOutput output (outputFile);
-    std::optional<juce::TemporaryFile> stateTemporary;
+    std::optional<OutputFile> stateOutput;
 
     if (saveStateFile != juce::File())
-        stateTemporary.emplace (saveStateFile, juce::TemporaryFile::useHiddenFile);
+        stateOutput.emplace (saveStateFile);
 
     result = render (output);
 
-    if (result.wasOk() && stateTemporary.has_value())
-        result = writeState (*stateTemporary);
+    if (result.wasOk())
+        result = output.finish();
+
+    if (result.wasOk() && stateOutput.has_value())
+        result = writeState (*stateOutput);
 
     if (result.wasOk())
         result = output.commit();
 
+    if (result.wasOk() && stateOutput.has_value())
+        result = stateOutput->commit();
+
     if (result.failed())
         return result;
-
-    if (stateTemporary.has_value() && !stateTemporary->overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + saveStateFile.getFullPathName());
 
     const auto seconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
     out << "rendered " << inputFile.getFileName() << " to " << outputFile.getFileName() << ": "
@@ -130,7 +145,7 @@ juce::Result RenderJob::checkFiles()
         return juce::Result::fail (options.files[1] +
                                    " is the input file itself; the output needs another name");
 
-    if (auto result = checkWritable (outputFile); result.failed())
+    if (auto result = OutputFile::checkDestination (outputFile); result.failed())
         return result;
 
     if (stateFile != juce::File())
@@ -143,7 +158,7 @@ juce::Result RenderJob::checkFiles()
             return juce::Result::fail ("--save-state " + options.saveStatePath +
                                        " would overwrite the input or the output");
 
-        if (auto result = checkWritable (saveStateFile); result.failed())
+        if (auto result = OutputFile::checkDestination (saveStateFile); result.failed())
             return result;
     }
 
@@ -158,16 +173,12 @@ juce::Result RenderJob::openInput()
         return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + ": " +
                                    stream->getStatus().getErrorMessage());
 
-    juce::WavAudioFormat wav;
-    reader.reset (wav.createReaderFor (stream.release(), true));
+    input = std::make_unique<WavInput>();
 
-    if (reader == nullptr)
-        return juce::Result::fail (inputFile.getFullPathName() + " is not a WAV file");
+    if (auto result = input->open (std::move (stream), inputFile.getFullPathName()); result.failed())
+        return result;
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail (inputFile.getFullPathName() + " has " +
-                                   juce::String (reader->numChannels) +
-                                   " channels; the plug-in takes mono or stereo");
+    reader = &input->reader();
 
     if (reader->lengthInSamples <= 0)
         return juce::Result::fail (inputFile.getFullPathName() + " holds no audio");
@@ -257,8 +268,9 @@ juce::Result RenderJob::render (WavOutput& output)
         buffer.clear();
 
         // The reader copies a mono file's one channel into both.
-        if (fromFile > 0 && !reader->read (&buffer, 0, fromFile, position, true, true))
-            return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + " to its end");
+        if (fromFile > 0)
+            if (auto result = input->read (buffer, fromFile, position); result.failed())
+                return result;
 
         summary->addInput (buffer, 0, fromFile);
         host.process (buffer);
@@ -286,14 +298,22 @@ juce::Result RenderJob::render (WavOutput& output)
     return juce::Result::ok();
 }
 
-juce::Result RenderJob::writeState (juce::TemporaryFile& temporary)
+juce::Result RenderJob::writeState (OutputFile& file)
 {
     const auto state = host.componentState();
 
-    if (!temporary.getFile().replaceWithData (state.getData(), state.getSize()))
-        return juce::Result::fail ("cannot write " + saveStateFile.getFullPathName());
+    // An empty file would pass for a state that restores nothing.
+    if (state.isEmpty())
+        return juce::Result::fail ("cannot write " + saveStateFile.getFullPathName() +
+                                   ": the plug-in's state could not be read back from the host");
 
-    return juce::Result::ok();
+    if (auto result = file.open(); result.failed())
+        return result;
+
+    if (auto stream = file.createStream())
+        stream->write (state.getData(), state.getSize());
+
+    return file.finish();
 }
 
 std::optional<LevelSummary::Zone> RenderJob::zone() const

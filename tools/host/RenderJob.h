@@ -9,6 +9,8 @@
 #include <memory>
 #include <ostream>
 
+class OutputFile;
+class WavInput;
 class WavOutput;
 
 // Runs a WAV file through the plug-in as a DAW's offline render does and writes the result.
@@ -16,6 +18,7 @@ class RenderJob final
 {
 public:
     explicit RenderJob (const CommandLine& commandLine);
+    ~RenderJob();
 
     juce::Result run (std::ostream& out);
 
@@ -25,7 +28,7 @@ private:
     juce::Result setUpPlugin();
     juce::Result applyStateOptions();
     juce::Result render (WavOutput& output);
-    juce::Result writeState (juce::TemporaryFile& temporary);
+    juce::Result writeState (OutputFile& file);
     std::optional<LevelSummary::Zone> zone() const;
 
     const CommandLine& options;
@@ -33,7 +36,8 @@ private:
     juce::File outputFile;
     juce::File stateFile;
     juce::File saveStateFile;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<WavInput> input;
+    juce::AudioFormatReader* reader = nullptr;
     PluginHost host;
     int latency = 0;
     std::unique_ptr<LevelSummary> summary;

@@ -1,7 +1,9 @@
 #include "SnapshotCommand.h"
 
 #include "AudioFeed.h"
+#include "OutputFile.h"
 #include "tools/hosting/EditorWindow.h"
+#include "tools/hosting/WavInput.h"
 
 #include <filesystem>
 
@@ -83,12 +85,8 @@ juce::Result SnapshotCommand::checkFiles()
 {
     outputFile = resolve (options.files[0]);
 
-    if (outputFile.isDirectory())
-        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": it is a folder");
-
-    if (!outputFile.getParentDirectory().isDirectory())
-        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": folder " +
-                                   outputFile.getParentDirectory().getFullPathName() + " does not exist");
+    if (auto result = OutputFile::checkDestination (outputFile); result.failed())
+        return result;
 
     if (options.inputPath.isEmpty())
         return juce::Result::ok();
@@ -122,39 +120,39 @@ juce::Result SnapshotCommand::readInput()
         return juce::Result::ok();
     }
 
+    if (!std::filesystem::is_regular_file (inputFile.getFullPathName().toStdString()))
+        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() +
+                                   ": it is not a regular file");
+
     auto stream = std::make_unique<juce::FileInputStream> (inputFile);
 
     if (stream->failedToOpen())
         return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + ": " +
                                    stream->getStatus().getErrorMessage());
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    // The same checks as render's: the file is untrusted, and the framework's reader believes its sizes.
+    WavInput input;
 
-    if (reader == nullptr)
-        return juce::Result::fail (inputFile.getFullPathName() + " is not a WAV file");
+    if (auto result = input.open (std::move (stream), inputFile.getFullPathName()); result.failed())
+        return result;
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail (inputFile.getFullPathName() + " has " +
-                                   juce::String (reader->numChannels) +
-                                   " channels; the plug-in takes mono or stereo");
+    const auto& reader = input.reader();
 
-    if (!(reader->sampleRate >= 8000.0 && reader->sampleRate <= 384000.0))
-        return juce::Result::fail (inputFile.getFullPathName() + " has a sample rate of " +
-                                   juce::String (reader->sampleRate) + " Hz; 8000 to 384000 Hz are accepted");
-
-    if (reader->lengthInSamples <= 0)
+    if (reader.lengthInSamples <= 0)
         return juce::Result::fail (inputFile.getFullPathName() + " holds no audio");
 
-    sampleRate = reader->sampleRate;
-    const auto length = static_cast<int> (std::min<juce::int64> (
-        reader->lengthInSamples, static_cast<juce::int64> (longestInputSeconds * sampleRate)));
+    if (!(reader.sampleRate >= 8000.0 && reader.sampleRate <= 384000.0))
+        return juce::Result::fail (inputFile.getFullPathName() + " has a sample rate of " +
+                                   juce::String (reader.sampleRate) + " Hz; 8000 to 384000 Hz are accepted");
 
-    // The reader copies a mono file's one channel into both.
+    sampleRate = reader.sampleRate;
+    const auto length = static_cast<int> (std::min<juce::int64> (
+        reader.lengthInSamples, static_cast<juce::int64> (longestInputSeconds * sampleRate)));
+
     audio.setSize (2, length);
 
-    if (!reader->read (&audio, 0, length, 0, true, true))
-        return juce::Result::fail ("cannot read " + inputFile.getFullPathName() + " to its end");
+    if (auto result = input.read (audio, length, 0); result.failed())
+        return result;
 
     return juce::Result::ok();
 }
@@ -179,28 +177,18 @@ juce::Result SnapshotCommand::waitUntilShown (EditorWindow& window)
 // Written under a hidden name beside OUT and renamed only once complete.
 juce::Result SnapshotCommand::writePicture (const juce::Image& picture)
 {
-    juce::TemporaryFile temporary (outputFile, juce::TemporaryFile::useHiddenFile);
+    OutputFile file (outputFile);
 
-    {
-        juce::FileOutputStream stream (temporary.getFile());
+    if (auto result = file.open(); result.failed())
+        return result;
 
-        if (stream.failedToOpen())
-            return juce::Result::fail ("cannot write " + outputFile.getFullPathName() + ": " +
-                                       stream.getStatus().getErrorMessage());
-
-        juce::PNGImageFormat png;
-
-        const auto written = png.writeImageToStream (picture, stream);
-        stream.flush();
-
-        if (!written || stream.getStatus().failed())
+    if (auto stream = file.createStream())
+        if (!juce::PNGImageFormat().writeImageToStream (picture, *stream))
             return juce::Result::fail ("cannot write " + outputFile.getFullPathName() +
-                                       ": the disk refused the data");
-    }
+                                       ": the picture could not be encoded");
 
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + outputFile.getFullPathName() +
-                                   ": renaming the finished file failed");
+    if (auto result = file.finish(); result.failed())
+        return result;
 
-    return juce::Result::ok();
+    return file.commit();
 }

@@ -5,6 +5,8 @@
 namespace
 {
 const juce::Identifier referenceDbAttribute { "referenceDb" };
+// The type of the plug-in's parameter tree, which its state takes as the root element's tag.
+constexpr auto pluginRootTag = "PARAMETERS";
 } // namespace
 
 StateBlob::StateBlob (std::unique_ptr<juce::XmlElement> xml, juce::MemoryBlock trailerData)
@@ -13,16 +15,34 @@ StateBlob::StateBlob (std::unique_ptr<juce::XmlElement> xml, juce::MemoryBlock t
 {
 }
 
-std::optional<StateBlob> StateBlob::parse (const juce::MemoryBlock& data)
+juce::Result StateBlob::read (const juce::MemoryBlock& data, std::unique_ptr<juce::XmlElement>& xml)
 {
-    const auto text = StateEnvelope::readText (data.getData(), data.getSize());
+    if (auto result = StateEnvelope::check (data.getData(), data.getSize()); result.failed())
+        return result;
 
-    if (!text)
-        return std::nullopt;
-
-    auto xml = juce::parseXML (*text);
+    xml = juce::parseXML (*StateEnvelope::readText (data.getData(), data.getSize()));
 
     if (xml == nullptr)
+        return juce::Result::fail ("its text is not XML");
+
+    if (!xml->getTagName().equalsIgnoreCase (pluginRootTag))
+        return juce::Result::fail ("it is the state of something else (its root element is <" +
+                                   xml->getTagName() + ">, not <" + pluginRootTag + ">)");
+
+    return juce::Result::ok();
+}
+
+juce::Result StateBlob::check (const juce::MemoryBlock& data)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    return read (data, xml);
+}
+
+std::optional<StateBlob> StateBlob::parse (const juce::MemoryBlock& data)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (read (data, xml).failed())
         return std::nullopt;
 
     const auto envelopeSize = StateEnvelope::sizeOf (data.getData(), data.getSize());

@@ -10,7 +10,12 @@
 class StateBlob final
 {
 public:
-    // Fails when the data does not start with an envelope that holds XML.
+    // Whether the plug-in takes the data as its state: the envelope and its text pass the same check as in
+    // the plug-in's restore, the text is XML, and its root element is the plug-in's (compared without regard
+    // to case, as the plug-in does). A failure says why.
+    static juce::Result check (const juce::MemoryBlock& data);
+
+    // Fails when check does.
     static std::optional<StateBlob> parse (const juce::MemoryBlock& data);
 
     StateBlob (StateBlob&&) noexcept = default;
@@ -23,6 +28,8 @@ public:
 
 private:
     StateBlob (std::unique_ptr<juce::XmlElement> xml, juce::MemoryBlock trailer);
+
+    static juce::Result read (const juce::MemoryBlock& data, std::unique_ptr<juce::XmlElement>& xml);
 
     std::unique_ptr<juce::XmlElement> root;
     juce::MemoryBlock trailer;

@@ -2,7 +2,7 @@
 
 WavOutput::WavOutput (const juce::File& destinationFile)
     : destination (destinationFile)
-    , temporary (destinationFile, juce::TemporaryFile::useHiddenFile)
+    , file (destinationFile)
 {
 }
 
@@ -13,12 +13,10 @@ WavOutput::~WavOutput()
 
 juce::Result WavOutput::open (double sampleRate, int numChannels, bool floatSamples)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (auto result = file.open(); result.failed())
+        return result;
 
-    if (stream->failedToOpen())
-        return juce::Result::fail ("cannot write " + destination.getFullPathName() + ": " +
-                                   stream->getStatus().getErrorMessage());
-
+    auto stream = file.createStream();
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
                                        floatSamples ? 32 : 24, {}, 0));
@@ -34,21 +32,24 @@ juce::Result WavOutput::open (double sampleRate, int numChannels, bool floatSamp
 
 juce::Result WavOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (numSamples > 0 && !writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
-        return juce::Result::fail ("cannot write " + destination.getFullPathName() +
-                                   ": the disk refused the data");
+    if (numSamples <= 0 || writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
+        return juce::Result::ok();
 
-    return juce::Result::ok();
+    // The file's own failure says why; the hidden file goes when this object does.
+    const auto result = finish();
+    return result.failed() ? result
+                           : juce::Result::fail ("cannot write " + destination.getFullPathName() +
+                                                 ": the WAV writer refused the data");
+}
+
+juce::Result WavOutput::finish()
+{
+    // Deleting the writer completes the header and hands the last bytes to the stream.
+    writer.reset();
+    return file.finish();
 }
 
 juce::Result WavOutput::commit()
 {
-    // Closing the writer completes the header.
-    writer.reset();
-
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + destination.getFullPathName() +
-                                   ": renaming the finished file failed");
-
-    return juce::Result::ok();
+    return file.commit();
 }

@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -51,6 +52,12 @@ juce::Result runCommand (const CommandLine& commandLine, X11Display& display)
 
 int main (int argc, char** argv)
 {
+    // A file size limit is then reported by the failing write, like a full disk, instead of killing the tool
+    // with its hidden output file left behind.
+#ifdef SIGXFSZ
+    std::signal (SIGXFSZ, SIG_IGN);
+#endif
+
     juce::StringArray arguments;
 
     for (int index = 1; index < argc; ++index)
