@@ -349,7 +349,7 @@ TEST_F (HostTool, SnapshotWritesTheWindowWithAudioPlayingAndTheMouseWhereAsked)
 {
     const auto shot = file ("window.png");
     const auto run =
-        runTool ({ "snapshot", shot.getFullPathName(), "--after-ms", "800", "--mouse", "120,230" });
+        runTool ({ "snapshot", shot.getFullPathName(), "--after-ms", "2000", "--mouse", "120,230" });
     ASSERT_EQ (run.exitCode, 0) << run.text;
     EXPECT_TRUE (run.text.contains ("413 x 438")) << run.text;
 
