@@ -1,6 +1,7 @@
 #include "GainRules.h"
 
 #include "LevelMath.h"
+#include "ParameterSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,13 @@ ZoneDecision decideZone (float inputDb, float targetDb, float zoneWidthDb) noexc
 
 float rideTimeSeconds (float zoneWidthDb) noexcept
 {
-    return (((zoneWidthDb - 2.0f) * 10.0f) / 28.0f + 10.0f) / 1000.0f;
+    // The narrowest zone rides in 10 ms; the time grows linearly by another 10 ms across the width's range.
+    constexpr float shortestRideMs = 10.0f;
+    constexpr float rideSpanMs = 10.0f;
+    constexpr auto narrowestDb = parameters::zoneWidth.minimumDb;
+    constexpr auto widthSpanDb = parameters::zoneWidth.maximumDb - narrowestDb;
+
+    return (((zoneWidthDb - narrowestDb) * rideSpanMs) / widthSpanDb + shortestRideMs) / 1000.0f;
 }
 
 float transientReductionDb (float deltaDb) noexcept
@@ -88,7 +95,11 @@ float transientReductionDb (float deltaDb) noexcept
 
 float transientGain (float fastEnvelope, float slowEnvelope) noexcept
 {
-    const auto reductionDb = transientReductionDb (levelToDb (fastEnvelope) - levelToDb (slowEnvelope));
+    // A transient's fast envelope lies above the -100 dB floor, so the difference of the two floored levels
+    // is the level of the ratio to the floored slow envelope: one logarithm instead of two.
+    constexpr float floorLevel = 0.00001f; // -100 dB
+    const auto deltaDb = 20.0f * std::log10 (fastEnvelope / std::max (slowEnvelope, floorLevel));
+    const auto reductionDb = transientReductionDb (deltaDb);
     return reductionDb > 0.0f ? dbToGain (-reductionDb) : 1.0f;
 }
 } // namespace orvante

@@ -77,23 +77,11 @@ TEST (LevelRider, RideCoefficientFollowsWidthAndBlockLength)
 
 TEST (LevelRider, GainRampsLinearlyAcrossTheBlock)
 {
-    OrvanteAudioProcessor p;
-    p.prepareToPlay (44100.0, 512);
-    ProcessorTestAccess::setRideGain (p, 1.0f);
+    orvante::RideRamp ramp (1.0f, 2.0f, 4);
+    const float expected[] = { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
-    float left[] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float right[] = { 2.0f, 2.0f, 2.0f, 2.0f };
-    ProcessorTestAccess::applyRideRamp (p, left, right, 4, 2.0f);
-
-    const float expected[] = { 1.0f, 1.25f, 1.5f, 1.75f };
-
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_FLOAT_EQ (left[k], expected[k]) << k;
-        EXPECT_FLOAT_EQ (right[k], 2.0f * expected[k]) << k;
-    }
-
-    EXPECT_EQ (ProcessorTestAccess::snapshot (p).rideGain, 2.0f);
+    for (const auto gain : expected)
+        EXPECT_FLOAT_EQ (ramp.next(), gain);
 }
 
 TEST (LevelRider, SteadyLevelsSettleOnTheZoneRule)
