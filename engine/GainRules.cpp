@@ -14,6 +14,7 @@ constexpr float farZoneDb = 24.0f;
 constexpr float farZoneSlope = 1.2f;
 constexpr float silenceDb = -58.0f;
 constexpr float transientThresholdDb = 8.0f;
+constexpr float largestReductionDb = 12.0f;
 
 float rawCorrectionDb (float inputDb, float lo, float hi) noexcept
 {
@@ -41,7 +42,7 @@ float boostFade (float inputDb, float lo) noexcept
     if (inputDb <= silenceDb)
         return 0.0f;
 
-    return std::pow (1.0f - (lo - inputDb) / std::max (1.0f, lo - silenceDb), 0.5f);
+    return std::sqrt (1.0f - (lo - inputDb) / std::max (1.0f, lo - silenceDb));
 }
 } // namespace
 
@@ -90,16 +91,21 @@ float transientReductionDb (float deltaDb) noexcept
     const auto knee = excess < 4.0f ? excess * 0.25f : 1.0f;
     const auto reduction = (excess * 0.667f) * knee;
 
-    return reduction > 12.0f ? 12.0f : reduction;
+    return reduction > largestReductionDb ? largestReductionDb : reduction;
 }
 
 float transientGain (float fastEnvelope, float slowEnvelope) noexcept
 {
-    // A transient's fast envelope lies above the -100 dB floor, so the difference of the two floored levels
-    // is the level of the ratio to the floored slow envelope: one logarithm instead of two.
-    constexpr float floorLevel = 0.00001f; // -100 dB
-    const auto deltaDb = 20.0f * std::log10 (fastEnvelope / std::max (slowEnvelope, floorLevel));
-    const auto reductionDb = transientReductionDb (deltaDb);
+    // From a difference of 26 dB on the reduction stays at its limit: no logarithm needed. A transient's fast
+    // envelope lies above the -100 dB floor, so the difference is the level of the ratio of the fast envelope
+    // to the floored slow one.
+    constexpr float floorLevel = 0.00001f;   // -100 dB
+    constexpr float limitRatio = 19.952623f; // 26 dB
+
+    if (fastEnvelope >= limitRatio * std::max (slowEnvelope, floorLevel))
+        return dbToGain (-largestReductionDb);
+
+    const auto reductionDb = transientReductionDb (levelToDb (fastEnvelope) - levelToDb (slowEnvelope));
     return reductionDb > 0.0f ? dbToGain (-reductionDb) : 1.0f;
 }
 } // namespace orvante

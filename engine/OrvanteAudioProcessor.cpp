@@ -57,20 +57,22 @@ struct Detector
               float slowRelease) noexcept
         : envelope { fast, slow }
         , attackCoeff { fastAttack, slowAttack }
-        , attackComplement { 1.0f - fastAttack, 1.0f - slowAttack }
+        , attackComplement { 0.5f * (1.0f - fastAttack), 0.5f * (1.0f - slowAttack) }
         , releaseCoeff { fastRelease, slowRelease }
-        , releaseComplement { 1.0f - fastRelease, 1.0f - slowRelease }
+        , releaseComplement { 0.5f * (1.0f - fastRelease), 0.5f * (1.0f - slowRelease) }
     {
     }
 
-    // Rising input takes the attack coefficient: as the attack is the shorter time, that step is the larger
-    // of the two exactly when the input lies above the envelope, so the larger step is taken without a
-    // branch that the signal would keep mispredicting. The input is finite: the block was checked first.
-    void follow (float input) noexcept
+    // Follows the detector value (|L| + |R|) / 2, given as |L| + |R|: the complements carry the half, which
+    // as a power of two changes no rounding. Rising input takes the attack coefficient: as the attack is the
+    // shorter time, that step is the larger of the two exactly when the input lies above the envelope, so the
+    // larger step is taken without a branch that the signal would keep mispredicting. The input is finite:
+    // the block was checked first.
+    void follow (float sumOfMagnitudes) noexcept
     {
         for (auto j = 0; j < 2; ++j)
-            envelope[j] = std::max (attackComplement[j] * input + attackCoeff[j] * envelope[j],
-                                    releaseComplement[j] * input + releaseCoeff[j] * envelope[j]);
+            envelope[j] = std::max (attackComplement[j] * sumOfMagnitudes + attackCoeff[j] * envelope[j],
+                                    releaseComplement[j] * sumOfMagnitudes + releaseCoeff[j] * envelope[j]);
     }
 };
 
@@ -168,7 +170,7 @@ private:
         auto l = inLeft * gain;
         auto r = oneChannel ? l : inRight * gain;
 
-        detector.follow ((std::abs (l) + std::abs (r)) * 0.5f);
+        detector.follow (std::abs (l) + std::abs (r));
         const auto fast = detector.envelope[0];
         const auto slow = detector.envelope[1];
         const auto transientGain =
@@ -203,7 +205,6 @@ private:
                     float* ringRight, float* outLeft, float* outRight) noexcept
     {
         const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto half = _mm_set1_ps (0.5f);
         const auto presentLevel = _mm_set1_ps (0.000001f);
         const auto floorLevel = _mm_set1_ps (0.00001f);
         const auto thresholdRatio = _mm_set1_ps (2.5118864f);
@@ -252,8 +253,7 @@ private:
             auto l = _mm_mul_ps (_mm_loadu_ps (inLeft + i), gain);
             auto r = oneChannel ? l : _mm_mul_ps (_mm_loadu_ps (inRight + i), gain);
 
-            const auto level =
-                _mm_mul_ps (_mm_add_ps (_mm_and_ps (l, magnitude), _mm_and_ps (r, magnitude)), half);
+            const auto level = _mm_add_ps (_mm_and_ps (l, magnitude), _mm_and_ps (r, magnitude));
             const auto level01 = _mm_unpacklo_ps (level, level);
             const auto level23 = _mm_unpackhi_ps (level, level);
             const auto attack01 = _mm_mul_ps (attackComplement, level01);
