@@ -239,23 +239,45 @@ private:
         const auto pushSteady = !push.isSmoothing();
         const auto pushGain = _mm_set1_ps (push.getTargetValue());
 
-        auto sumsLeft = _mm_setzero_ps();
-        auto sumsRight = _mm_setzero_ps();
-        auto i = 0;
+        // Each group's frames with the ride gain applied, and the detector's input, are worked out one group
+        // ahead: then they are ready when the detector's recursion, the longest chain here, reaches them.
+        struct Frames
+        {
+            __m128 left, right, level;
+        };
 
-        for (; i + 4 <= numFrames; i += 4)
+        const auto rideFrames = [&] (int first)
         {
             const auto g0 = ride.next();
             const auto g1 = ride.next();
             const auto g2 = ride.next();
             const auto g3 = ride.next();
             const auto gain = _mm_setr_ps (g0, g1, g2, g3);
-            auto l = _mm_mul_ps (_mm_loadu_ps (inLeft + i), gain);
-            auto r = oneChannel ? l : _mm_mul_ps (_mm_loadu_ps (inRight + i), gain);
+            const auto left = _mm_mul_ps (_mm_loadu_ps (inLeft + first), gain);
+            const auto right = oneChannel ? left : _mm_mul_ps (_mm_loadu_ps (inRight + first), gain);
+            return Frames { left, right,
+                            _mm_add_ps (_mm_and_ps (left, magnitude), _mm_and_ps (right, magnitude)) };
+        };
 
-            const auto level = _mm_add_ps (_mm_and_ps (l, magnitude), _mm_and_ps (r, magnitude));
-            const auto level01 = _mm_unpacklo_ps (level, level);
-            const auto level23 = _mm_unpackhi_ps (level, level);
+        auto sumsLeft = _mm_setzero_ps();
+        auto sumsRight = _mm_setzero_ps();
+        auto i = 0;
+        Frames next {};
+
+        if (numFrames >= 4)
+            next = rideFrames (0);
+
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            const auto current = next;
+
+            if (i + 8 <= numFrames)
+                next = rideFrames (i + 4);
+
+            auto l = current.left;
+            auto r = current.right;
+            const auto level01 = _mm_unpacklo_ps (current.level, current.level);
+            const auto level23 = _mm_unpackhi_ps (current.level, current.level);
             const auto attack01 = _mm_mul_ps (attackComplement, level01);
             const auto attack23 = _mm_mul_ps (attackComplement, level23);
             const auto release01 = _mm_mul_ps (releaseComplement, level01);
