@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
@@ -447,6 +448,12 @@ int lookAheadFrames (double sampleRate) noexcept
     return frames >= 1.0 ? static_cast<int> (std::min (frames, 100000.0)) : 1;
 }
 
+// The comparison a compare-and-swap makes.
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
 // The block RMS of the louder side.
 template <typename Sums>
 float louderSide (Sums sums, int numSamples) noexcept
@@ -705,8 +712,13 @@ float OrvanteAudioProcessor::copyTargetToReference() noexcept
 
     // setReferenceDb writes referenceDb before targetDb. When referenceDb no longer holds what this thread
     // last left there, a writer has been at work since, and its value is newer than the target just read.
-    auto expected = lastReferenceDb;
-    lastReferenceDb = referenceDb.compare_exchange_strong (expected, target) ? target : expected;
+    // A target equal to that value would change nothing either way, so the locked exchange is left out.
+    if (!sameBits (target, lastReferenceDb))
+    {
+        auto expected = lastReferenceDb;
+        lastReferenceDb = referenceDb.compare_exchange_strong (expected, target) ? target : expected;
+    }
+
     return target;
 }
 
