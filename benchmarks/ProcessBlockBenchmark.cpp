@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/TestSignals.h"
 #include "helpers/Vst3Loading.h"
@@ -62,8 +63,8 @@ void processBlockDirect (benchmark::State& state)
 
     if (hardPush (state))
     {
-        setParameter (processor.apvts, "push", 12.0f);
-        setParameter (processor.apvts, "bigBracketWidth", 30.0f);
+        setParameter (processor.apvts, orvante::parameters::push.id, 12.0f);
+        setParameter (processor.apvts, orvante::parameters::zoneWidth.id, 30.0f);
     }
 
     processor.prepareToPlay (sampleRate, blockSize);
@@ -99,7 +100,7 @@ void processBlockVst3 (benchmark::State& state)
 
     // Both at the top of their ranges: +12 dB and 30 dB.
     if (hardPush (state))
-        for (const auto* name : { "Push", "Zone Width" })
+        for (const auto* name : { orvante::parameters::push.name, orvante::parameters::zoneWidth.name })
             if (auto* parameter = vst3loading::findParameter (*instance, name))
                 parameter->setValueNotifyingHost (1.0f);
 

@@ -27,6 +27,9 @@ constexpr auto referenceId = "referenceDb";
 // length, so that no stage can overflow on finite input.
 constexpr float largestSample = 1099511627776.0f;
 
+// The 30 ms input level above which the window shows a signal as present.
+constexpr float presenceDb = -50.0f;
+
 // A stored number: the property's text read by the framework's text-to-number rule, as a float.
 float readFloat (const juce::ValueTree& tree, const char* name, double defaultValue)
 {
@@ -647,7 +650,7 @@ void OrvanteAudioProcessor::processOrBypass (juce::AudioBuffer<float>& buffer, b
     }
 
     updateOutputFollower (levelOut);
-    signalPresent.store (inputDb > -50.0f, std::memory_order_relaxed);
+    signalPresent.store (inputDb > presenceDb, std::memory_order_relaxed);
 }
 
 void OrvanteAudioProcessor::updateLevelCoefficients (int numSamples) noexcept

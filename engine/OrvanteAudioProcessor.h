@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LookAheadRing.h"
+#include "ParameterSpec.h"
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
 
@@ -61,8 +62,8 @@ public:
     std::atomic<float> inputLevelDb { -60.0f };
     std::atomic<float> inputLevelSlowDb { -60.0f };
     std::atomic<float> outputLevelSlowDb { -60.0f };
-    std::atomic<float> referenceDb { -31.0f };
-    std::atomic<float> targetDb { -31.0f };
+    std::atomic<float> referenceDb { orvante::parameters::defaultTargetDb };
+    std::atomic<float> targetDb { orvante::parameters::defaultTargetDb };
     std::atomic<int> zoneState { static_cast<int> (ZoneState::inside) };
     std::atomic<bool> signalPresent { false };
 
@@ -142,7 +143,7 @@ private:
 
     // What referenceDb held after this thread last touched it: the copy of targetDb into it is a
     // compare-and-swap against this value, so that it never overwrites a target written meanwhile.
-    float lastReferenceDb = -31.0f;
+    float lastReferenceDb = orvante::parameters::defaultTargetDb;
 
     // Bypass: the dry signal's look-ahead, the fade between the processed (1) and the dry (0) signal, and
     // how many frames each line has been fed since it last lay idle (a line with fewer than its length

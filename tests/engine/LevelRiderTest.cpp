@@ -1,6 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
@@ -68,7 +69,7 @@ TEST (LevelRider, RideCoefficientFollowsWidthAndBlockLength)
     for (const auto& c : cases)
     {
         OrvanteAudioProcessor p;
-        setParameter (p.apvts, "bigBracketWidth", c.width);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, c.width);
         p.prepareToPlay (44100.0, 2048);
         testsignals::run (p, 2, c.blockSize, 1, [] (int) { return 0.1f; });
         EXPECT_NEAR (ProcessorTestAccess::snapshot (p).rideAttackCoeff, c.coefficient, 2.0e-6f) << c.width;
@@ -137,7 +138,7 @@ TEST (LevelRider, InputLevelIsTheLouderSideAndFollowsWithTheFastCoefficient)
 TEST (LevelRider, OutputLevelIsMeasuredBeforeThePush)
 {
     OrvanteAudioProcessor p;
-    setParameter (p.apvts, "push", 12.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, 12.0f);
     p.prepareToPlay (44100.0, 512);
     const auto level = decibelsToLinear (-31.0);
     testsignals::run (p, 2, 512, 300, [level] (int) { return level; });

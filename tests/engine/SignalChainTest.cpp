@@ -1,6 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
@@ -21,7 +22,7 @@ double toDb (double gain)
 // Push at 0 dB and the zone around the signal, so that only the stage under test shapes it.
 void neutralise (OrvanteAudioProcessor& p, float targetDb)
 {
-    setParameter (p.apvts, "push", 0.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, 0.0f);
     p.setReferenceDb (targetDb);
 }
 
@@ -193,7 +194,7 @@ TEST (SignalChain, SteadySinesAreNeverTransients)
         // a 10 Hz sine swing by several dB and would otherwise make the rider modulate it.
         OrvanteAudioProcessor p;
         neutralise (p, -23.0f);
-        setParameter (p.apvts, "bigBracketWidth", 30.0f);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, 30.0f);
         p.prepareToPlay (44100.0, 512);
 
         auto signal = [frequency] (int k)
@@ -266,7 +267,7 @@ TEST (SignalChain, PushChangeIsAStraightTwentyMillisecondRamp)
     testsignals::run (p, 2, 441, 3, [] (int) { return 0.01f; });
     ASSERT_NEAR (ProcessorTestAccess::snapshot (p).pushCurrent, 1.584893f, 1.0e-5f);
 
-    setParameter (p.apvts, "push", -6.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, -6.0f);
     testsignals::run (p, 2, 441, 1, [] (int) { return 0.01f; });
     EXPECT_NEAR (ProcessorTestAccess::snapshot (p).pushCurrent, (1.584893f + 0.501187f) / 2.0f, 1.0e-5f);
 
