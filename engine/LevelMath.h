@@ -30,6 +30,21 @@ inline float onePoleCoefficient (float steps) noexcept
     return std::exp (-1.0f / steps);
 }
 
+// A one-pole coefficient with its complement, formed once per block rather than on every step.
+struct Pole
+{
+    float coefficient, complement;
+
+    explicit Pole (float c) noexcept
+        : coefficient (c)
+        , complement (1.0f - c)
+    {
+    }
+
+    // (1 - c) x + c y: the follower's step from y toward x.
+    float step (float state, float input) const noexcept { return complement * input + coefficient * state; }
+};
+
 // Sample-rate coefficient: the product of rate and time is formed in double, then used as a float.
 inline float sampleRateCoefficient (double sampleRate, double seconds) noexcept
 {
