@@ -78,7 +78,6 @@ struct ProcessorTestAccess
     static int transientRampSteps (OrvanteAudioProcessor& p) { return rampSteps (p.transientSmoother); }
     static int pushRampSteps (OrvanteAudioProcessor& p) { return rampSteps (p.pushSmoother); }
 
-
     // Forces a bus arrangement the way a host could, past the layout check.
     static bool forceLayout (OrvanteAudioProcessor& p, const juce::AudioProcessor::BusesLayout& layout)
     {
