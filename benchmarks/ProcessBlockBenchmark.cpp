@@ -1,10 +1,13 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/TestSignals.h"
 #include "helpers/Vst3Loading.h"
 #include "tools/hosting/Vst3Bundle.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace
 {
@@ -17,21 +20,26 @@ const juce::AudioBuffer<float>& vocal()
     return signal;
 }
 
-// Second argument of every processBlock benchmark: 0 runs the defaults; 1 sets push +12 dB and the widest
-// zone, so that the rider cuts loud phrases little and the ceiling works on most of their peaks.
-bool hardPush (const benchmark::State& state)
+// The hardPush argument of every processBlock benchmark: 0 runs the defaults; 1 sets push +12 dB and the
+// widest zone, so that the rider cuts loud phrases little and the ceiling works on most of their peaks.
+bool hardPush (const benchmark::State& state, int argument)
 {
-    return state.range (1) != 0;
+    return state.range (argument) != 0;
 }
 
-// One iteration is the whole signal, handed over block by block as a host does. The blocks are views into a
-// fresh copy of the signal, made outside the timed region, so that only processBlock is measured.
-void runSignal (benchmark::State& state, juce::AudioProcessor& processor, int blockSize)
+// A host that cuts its blocks as it goes (automation points, loop ends), prepared for 1024 samples.
+const std::vector<int> varyingBlocks { 64, 1024, 37, 512, 256, 1000, 128, 480, 1, 333 };
+constexpr int varyingMaximum = 1024;
+
+// One iteration is the whole signal, handed over block by block as a host does, the block lengths taken in
+// turn from blockSizes. The blocks are views into a fresh copy of the signal, made outside the timed region,
+// so that only processBlock is measured.
+void runSignal (benchmark::State& state, juce::AudioProcessor& processor, const std::vector<int>& blockSizes)
 {
     const auto& signal = vocal();
-    const auto numBlocks = signal.getNumSamples() / blockSize;
     juce::AudioBuffer<float> work (signal);
     juce::MidiBuffer midi;
+    auto frames = 0;
 
     for (auto _ : state)
     {
@@ -39,10 +47,14 @@ void runSignal (benchmark::State& state, juce::AudioProcessor& processor, int bl
         work.makeCopyOf (signal, true);
         state.ResumeTiming();
 
-        for (auto b = 0; b < numBlocks; ++b)
+        frames = 0;
+
+        for (size_t b = 0; frames + blockSizes[b % blockSizes.size()] <= signal.getNumSamples(); ++b)
         {
-            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+            const auto blockSize = blockSizes[b % blockSizes.size()];
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, frames, blockSize);
             processor.processBlock (block, midi);
+            frames += blockSize;
         }
 
         benchmark::DoNotOptimize (work.getReadPointer (0));
@@ -50,25 +62,34 @@ void runSignal (benchmark::State& state, juce::AudioProcessor& processor, int bl
     }
 
     // Shown as time per stereo frame, and as seconds of audio per second of processing (x real time).
-    const auto frames = static_cast<double> (numBlocks) * blockSize;
     using Counter = benchmark::Counter;
     state.counters["per_frame"] = Counter (frames, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["x_realtime"] = Counter (frames / sampleRate, Counter::kIsIterationInvariantRate);
 }
 
+void runDirect (benchmark::State& state, bool hard, int maximumBlockSize, const std::vector<int>& blockSizes)
+{
+    OrvanteAudioProcessor processor;
+
+    if (hard)
+    {
+        setParameter (processor.apvts, orvante::parameters::push.id, 12.0f);
+        setParameter (processor.apvts, orvante::parameters::zoneWidth.id, 30.0f);
+    }
+
+    processor.prepareToPlay (sampleRate, maximumBlockSize);
+    runSignal (state, processor, blockSizes);
+}
+
 void processBlockDirect (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    OrvanteAudioProcessor processor;
+    runDirect (state, hardPush (state, 1), blockSize, { blockSize });
+}
 
-    if (hardPush (state))
-    {
-        setParameter (processor.apvts, "push", 12.0f);
-        setParameter (processor.apvts, "bigBracketWidth", 30.0f);
-    }
-
-    processor.prepareToPlay (sampleRate, blockSize);
-    runSignal (state, processor, blockSize);
+void processBlockDirectVarying (benchmark::State& state)
+{
+    runDirect (state, hardPush (state, 0), varyingMaximum, varyingBlocks);
 }
 
 juce::File bundle()
@@ -76,9 +97,8 @@ juce::File bundle()
     return Vst3Bundle::choose ({}, juce::File (ORVANTE_VST3_BUNDLE_PATH));
 }
 
-void processBlockVst3 (benchmark::State& state)
+void runVst3 (benchmark::State& state, bool hard, int maximumBlockSize, const std::vector<int>& blockSizes)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
     const auto found = vst3loading::findPlugins (bundle());
 
     if (found.size() != 1)
@@ -88,7 +108,7 @@ void processBlockVst3 (benchmark::State& state)
     }
 
     juce::String error;
-    auto instance = vst3loading::instantiate (*found.getFirst(), sampleRate, blockSize, error);
+    auto instance = vst3loading::instantiate (*found.getFirst(), sampleRate, maximumBlockSize, error);
 
     if (instance == nullptr)
     {
@@ -97,15 +117,26 @@ void processBlockVst3 (benchmark::State& state)
     }
 
     // Both at the top of their ranges: +12 dB and 30 dB.
-    if (hardPush (state))
-        for (const auto* name : { "Push", "Zone Width" })
+    if (hard)
+        for (const auto* name : { orvante::parameters::push.name, orvante::parameters::zoneWidth.name })
             if (auto* parameter = vst3loading::findParameter (*instance, name))
                 parameter->setValueNotifyingHost (1.0f);
 
-    instance->prepareToPlay (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, maximumBlockSize);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    runSignal (state, *instance, blockSize);
+    runSignal (state, *instance, blockSizes);
     instance->releaseResources();
+}
+
+void processBlockVst3 (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    runVst3 (state, hardPush (state, 1), blockSize, { blockSize });
+}
+
+void processBlockVst3Varying (benchmark::State& state)
+{
+    runVst3 (state, hardPush (state, 0), varyingMaximum, varyingBlocks);
 }
 } // namespace
 
@@ -114,7 +145,19 @@ BENCHMARK (processBlockDirect)
     ->ArgsProduct ({ { 64, 512, 2048 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
 
+BENCHMARK (processBlockDirectVarying)
+    ->ArgNames ({ "hardPush" })
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond);
+
 BENCHMARK (processBlockVst3)
     ->ArgNames ({ "block", "hardPush" })
     ->ArgsProduct ({ { 64, 512, 2048 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (processBlockVst3Varying)
+    ->ArgNames ({ "hardPush" })
+    ->Arg (0)
+    ->Arg (1)
     ->Unit (benchmark::kMillisecond);

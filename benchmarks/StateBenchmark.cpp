@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 
 #include <benchmark/benchmark.h>
@@ -9,8 +10,8 @@ namespace
 juce::MemoryBlock savedState()
 {
     OrvanteAudioProcessor source;
-    setParameter (source.apvts, "push", 7.5f);
-    setParameter (source.apvts, "bigBracketWidth", 12.0f);
+    setParameter (source.apvts, orvante::parameters::push.id, 7.5f);
+    setParameter (source.apvts, orvante::parameters::zoneWidth.id, 12.0f);
     source.setReferenceDb (-24.0f);
 
     juce::MemoryBlock blob;
@@ -21,7 +22,7 @@ juce::MemoryBlock savedState()
 void getStateInformation (benchmark::State& state)
 {
     OrvanteAudioProcessor processor;
-    setParameter (processor.apvts, "push", 7.5f);
+    setParameter (processor.apvts, orvante::parameters::push.id, 7.5f);
     processor.setReferenceDb (-24.0f);
     processor.prepareToPlay (48000.0, 512);
 

@@ -3,6 +3,7 @@
 #include "EditorSettings.h"
 #include "WebBrowser.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 
 #include <BinaryData.h>
 
@@ -83,7 +84,7 @@ OrvanteAudioProcessorEditor::OrvanteAudioProcessorEditor (OrvanteAudioProcessor&
     hoverLabel.setVisible (false);
 
     pushAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        audioProcessor.apvts, "push", pushWheel);
+        audioProcessor.apvts, orvante::parameters::push.id, pushWheel);
 
     targetWheel.startFlash();
 
@@ -258,7 +259,7 @@ void OrvanteAudioProcessorEditor::advancePushIntro()
     if (pushIntroTick >= pushIntroTicks)
     {
         pushIntroActive = false;
-        pushIntroTarget = audioProcessor.apvts.getRawParameterValue ("push")->load();
+        pushIntroTarget = audioProcessor.apvts.getRawParameterValue (orvante::parameters::push.id)->load();
         pushWheel.setValue (static_cast<double> (pushIntroTarget), juce::dontSendNotification);
         return;
     }
@@ -302,7 +303,8 @@ void OrvanteAudioProcessorEditor::updateMeterHoverText()
 
     if (zone == MeterZone::upperEdge || zone == MeterZone::lowerEdge)
     {
-        const auto halfWidthDb = audioProcessor.apvts.getRawParameterValue ("bigBracketWidth")->load() / 2.0f;
+        const auto halfWidthDb =
+            audioProcessor.apvts.getRawParameterValue (orvante::parameters::zoneWidth.id)->load() / 2.0f;
         showHoverText ("ride zone " + juce::String::charToString (static_cast<juce::juce_wchar> (0x00B1)) +
                            wholeDb (halfWidthDb),
                        true);

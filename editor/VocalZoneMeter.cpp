@@ -3,6 +3,7 @@
 #include "MeterGeometry.h"
 #include "OrvanteAudioProcessorEditor.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "engine/ZoneState.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace
 {
-const juce::String zoneWidthId ("bigBracketWidth");
+const juce::String zoneWidthId (orvante::parameters::zoneWidth.id);
 
 constexpr float inactiveLevelDb = -70.0f;
 constexpr float fadeInStep = 0.15f;

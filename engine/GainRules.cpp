@@ -1,6 +1,7 @@
 #include "GainRules.h"
 
 #include "LevelMath.h"
+#include "ParameterSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ constexpr float farZoneDb = 24.0f;
 constexpr float farZoneSlope = 1.2f;
 constexpr float silenceDb = -58.0f;
 constexpr float transientThresholdDb = 8.0f;
+constexpr float largestReductionDb = 12.0f;
 
 float rawCorrectionDb (float inputDb, float lo, float hi) noexcept
 {
@@ -40,7 +42,7 @@ float boostFade (float inputDb, float lo) noexcept
     if (inputDb <= silenceDb)
         return 0.0f;
 
-    return std::pow (1.0f - (lo - inputDb) / std::max (1.0f, lo - silenceDb), 0.5f);
+    return std::sqrt (1.0f - (lo - inputDb) / std::max (1.0f, lo - silenceDb));
 }
 } // namespace
 
@@ -71,7 +73,13 @@ ZoneDecision decideZone (float inputDb, float targetDb, float zoneWidthDb) noexc
 
 float rideTimeSeconds (float zoneWidthDb) noexcept
 {
-    return (((zoneWidthDb - 2.0f) * 10.0f) / 28.0f + 10.0f) / 1000.0f;
+    // The narrowest zone rides in 10 ms; the time grows linearly by another 10 ms across the width's range.
+    constexpr float shortestRideMs = 10.0f;
+    constexpr float rideSpanMs = 10.0f;
+    constexpr auto narrowestDb = parameters::zoneWidth.minimumDb;
+    constexpr auto widthSpanDb = parameters::zoneWidth.maximumDb - narrowestDb;
+
+    return (((zoneWidthDb - narrowestDb) * rideSpanMs) / widthSpanDb + shortestRideMs) / 1000.0f;
 }
 
 float transientReductionDb (float deltaDb) noexcept
@@ -83,11 +91,20 @@ float transientReductionDb (float deltaDb) noexcept
     const auto knee = excess < 4.0f ? excess * 0.25f : 1.0f;
     const auto reduction = (excess * 0.667f) * knee;
 
-    return reduction > 12.0f ? 12.0f : reduction;
+    return reduction > largestReductionDb ? largestReductionDb : reduction;
 }
 
 float transientGain (float fastEnvelope, float slowEnvelope) noexcept
 {
+    // From a difference of 26 dB on the reduction stays at its limit: no logarithm needed. A transient's fast
+    // envelope lies above the -100 dB floor, so the difference is the level of the ratio of the fast envelope
+    // to the floored slow one.
+    constexpr float floorLevel = 0.00001f;   // -100 dB
+    constexpr float limitRatio = 19.952623f; // 26 dB
+
+    if (fastEnvelope >= limitRatio * std::max (slowEnvelope, floorLevel))
+        return dbToGain (-largestReductionDb);
+
     const auto reductionDb = transientReductionDb (levelToDb (fastEnvelope) - levelToDb (slowEnvelope));
     return reductionDb > 0.0f ? dbToGain (-reductionDb) : 1.0f;
 }

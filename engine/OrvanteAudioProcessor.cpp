@@ -2,34 +2,32 @@
 
 #include "GainRules.h"
 #include "LevelMath.h"
+#include "ParameterSpec.h"
 #include "RampTarget.h"
+#include "SampleChain.h"
 #include "StateEnvelope.h"
+#include "TimeConstants.h"
 #include "editor/OrvanteAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr auto productName = "ORVANTE";
-constexpr double lookAheadMs = 5.0;
-
-juce::String decibelText (float value, int /*maximumStringLength*/)
-{
-    return juce::String (value, 1, false) + " dB";
-}
-
-std::unique_ptr<juce::AudioParameterFloat>
-makeDecibelParameter (const char* id, const char* name, float minimum, float maximum, float defaultValue)
-{
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 0 }, name, juce::NormalisableRange<float> { minimum, maximum, 0.1f, 1.0f },
-        defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText));
-}
 
 constexpr auto transientThresholdId = "transientThresholdDb";
 constexpr auto upwardCompThresholdId = "upwardCompThresholdDb";
 constexpr auto referenceId = "referenceDb";
+
+// Samples are held within +-2^40 (about +241 dBFS): far beyond any real signal, and small enough that the
+// ride gain (+24 dB at most), the push (+12 dB at most) and every sum of squares stay finite for any block
+// length, so that no stage can overflow on finite input.
+constexpr float largestSample = 1099511627776.0f;
+
+// The 30 ms input level above which the window shows a signal as present.
+constexpr float presenceDb = -50.0f;
 
 // A stored number: the property's text read by the framework's text-to-number rule, as a float.
 float readFloat (const juce::ValueTree& tree, const char* name, double defaultValue)
@@ -47,63 +45,63 @@ void removeTextElements (juce::XmlElement& element)
         removeTextElements (*child);
 }
 
-// A one-pole coefficient with its complement, formed once per block rather than on every step.
-struct Pole
+struct SquareSums
 {
-    float coefficient, complement;
-
-    explicit Pole (float c) noexcept
-        : coefficient (c)
-        , complement (1.0f - c)
-    {
-    }
-
-    // (1 - c) x + c y: the follower's step from y toward x.
-    float step (float state, float input) const noexcept { return complement * input + coefficient * state; }
+    float left, right;
 };
 
-// One-pole follower step; a level that is not finite leaves the state as it was.
-void follow (float& state, float level, float coefficient) noexcept
+// Squares summed in sample order; one channel is summed once and stands for both sides.
+SquareSums sumSquares (const float* left, const float* right, int numSamples) noexcept
 {
-    if (std::isfinite (level))
-        state = Pole (coefficient).step (state, level);
+    auto sumLeft = 0.0f;
+    auto sumRight = 0.0f;
+
+    if (left == right)
+    {
+        for (auto k = 0; k < numSamples; ++k)
+            sumLeft += left[k] * left[k];
+
+        return { sumLeft, sumLeft };
+    }
+
+    for (auto k = 0; k < numSamples; ++k)
+    {
+        sumLeft += left[k] * left[k];
+        sumRight += right[k] * right[k];
+    }
+
+    return { sumLeft, sumRight };
 }
 
-// The transient detector's two envelopes with their coefficients, for the length of a block.
-struct Detector
+// Not-a-number becomes silence, and everything else is held within +-largestSample.
+void sanitise (float* samples, int numSamples) noexcept
 {
-    float fast, slow;
-    Pole fastAttack, fastRelease, slowAttack, slowRelease;
+    for (auto k = 0; k < numSamples; ++k)
+        samples[k] = std::isnan (samples[k]) ? 0.0f : std::clamp (samples[k], -largestSample, largestSample);
+}
 
-    // Rising input takes the attack coefficient: as the attack is the shorter time, that step is the larger
-    // of the two exactly when the input lies above the envelope, so the larger step is taken without a
-    // branch that the signal would keep mispredicting. A value that is not finite is skipped, so one bad
-    // sample cannot stall the envelopes.
-    void follow (float input) noexcept
-    {
-        if (!std::isfinite (input))
-            return;
-
-        fast = std::max (fastAttack.step (fast, input), fastRelease.step (fast, input));
-        slow = std::max (slowAttack.step (slow, input), slowRelease.step (slow, input));
-    }
-};
-
-// The ceiling's gain envelope with its coefficients, for the length of a block.
-struct Ceiling
+// The look-ahead in whole frames, truncated. Below 200 Hz, which no host runs at, that would be no frame at
+// all, and a rate that is no positive number would give nonsense: the line keeps at least one frame, and at
+// most what a 20 MHz rate needs.
+int lookAheadFrames (double sampleRate) noexcept
 {
-    float envelope;
-    Pole attack, release;
+    const auto frames = sampleRate * orvante::times::lookAheadMilliseconds / 1000.0;
+    return frames >= 1.0 ? static_cast<int> (std::min (frames, 100000.0)) : 1;
+}
 
-    // A falling gain takes the attack coefficient, the shorter time: that step is the smaller of the two
-    // exactly when the gain lies below the envelope.
-    float next (float peak) noexcept
-    {
-        const auto gain = orvante::ceilingGain (peak);
-        envelope = std::min (attack.step (envelope, gain), release.step (envelope, gain));
-        return envelope;
-    }
-};
+// The comparison a compare-and-swap makes.
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// The block RMS of the louder side.
+template <typename Sums>
+float louderSide (Sums sums, int numSamples) noexcept
+{
+    const auto n = static_cast<float> (numSamples);
+    return std::max (std::sqrt (sums.left / n), std::sqrt (sums.right / n));
+}
 } // namespace
 
 OrvanteAudioProcessor::OrvanteAudioProcessor()
@@ -119,8 +117,8 @@ OrvanteAudioProcessor::~OrvanteAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout OrvanteAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeDecibelParameter ("push", "Push", -6.0f, 12.0f, 4.0f));
-    layout.add (makeDecibelParameter ("bigBracketWidth", "Zone Width", 2.0f, 30.0f, 4.0f));
+    layout.add (orvante::parameters::push.create());
+    layout.add (orvante::parameters::zoneWidth.create());
     return layout;
 }
 
@@ -137,24 +135,25 @@ const juce::String OrvanteAudioProcessor::getName() const
 
 void OrvanteAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    using namespace orvante::times;
+
     currentSampleRate = sampleRate;
 
-    const auto lookAhead = static_cast<int> (sampleRate * lookAheadMs / 1000.0);
-    limiterDelay.prepare ({ sampleRate, static_cast<juce::uint32> (maximumExpectedSamplesPerBlock), 2 });
-    limiterDelay.setMaximumDelayInSamples (lookAhead + 1);
-    limiterDelay.setDelay (static_cast<float> (lookAhead));
-    limiterDelay.reset();
+    const auto lookAhead = lookAheadFrames (sampleRate);
+    limiterDelay.prepare (lookAhead);
+    bypassDelay.prepare (lookAhead);
 
-    fastAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.001);
-    fastReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.02);
-    slowAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.025);
-    slowReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.15);
+    fastAttackCoeff = orvante::sampleRateCoefficient (sampleRate, fastAttackSeconds);
+    fastReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, fastReleaseSeconds);
+    slowAttackCoeff = orvante::sampleRateCoefficient (sampleRate, slowAttackSeconds);
+    slowReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, slowReleaseSeconds);
 
-    // Counted in maximum-size blocks; the 30 ms follower never gets less than one block.
-    const auto blocksPerSecond =
-        static_cast<float> (sampleRate) / static_cast<float> (maximumExpectedSamplesPerBlock);
-    levelCoeffFast = orvante::onePoleCoefficient (std::max (blocksPerSecond * 0.03f, 1.0f));
-    levelCoeffSlow = orvante::onePoleCoefficient (blocksPerSecond * 0.3f);
+    // The block-rate coefficients follow each block's own length; these are the ones for full blocks.
+    levelCoeffBlockLength = 0;
+    rideCoeffBlockLength = 0;
+
+    if (maximumExpectedSamplesPerBlock > 0)
+        updateLevelCoefficients (maximumExpectedSamplesPerBlock);
 
     inputLevelState = 0.0f;
     inputSlowState = 0.0f;
@@ -163,17 +162,24 @@ void OrvanteAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     slowEnvelope = 0.0f;
     rideGain = 1.0f;
 
-    transientSmoother.reset (sampleRate, 0.015);
+    transientSmoother.reset (sampleRate, transientRampSeconds);
     transientSmoother.setCurrentAndTargetValue (1.0f);
-    pushSmoother.reset (sampleRate, 0.02);
+    pushSmoother.reset (sampleRate, pushRampSeconds);
     pushSmoother.setCurrentAndTargetValue (1.0f);
 
-    limiterAttackCoeff = orvante::sampleRateCoefficient (sampleRate, 0.0005);
-    limiterReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, 0.05);
+    limiterAttackCoeff = orvante::sampleRateCoefficient (sampleRate, ceilingAttackSeconds);
+    limiterReleaseCoeff = orvante::sampleRateCoefficient (sampleRate, ceilingReleaseSeconds);
     limiterEnvelope = 1.0f;
 
-    pushParameter = apvts.getRawParameterValue ("push");
-    zoneWidthParameter = apvts.getRawParameterValue ("bigBracketWidth");
+    // Both lines hold silence, which is what either would give out now: neither needs feeding first.
+    bypassFade.reset (sampleRate, bypassFadeSeconds);
+    bypassFade.setCurrentAndTargetValue (1.0f);
+    limiterDelayFed = lookAhead;
+    bypassDelayFed = lookAhead;
+    firstBlockSincePrepare = true;
+
+    pushParameter = apvts.getRawParameterValue (orvante::parameters::push.id);
+    zoneWidthParameter = apvts.getRawParameterValue (orvante::parameters::zoneWidth.id);
 
     setLatencySamples (lookAhead);
 }
@@ -182,7 +188,25 @@ void OrvanteAudioProcessor::releaseResources() {}
 
 void OrvanteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processOrBypass (buffer, false);
+}
+
+void OrvanteAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processOrBypass (buffer, true);
+}
+
+void OrvanteAudioProcessor::processOrBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
+
+    // A host may process before it activates the plug-in, and nothing stops it: until prepareToPlay there
+    // is no look-ahead to send the audio through.
+    if (!limiterDelay.isPrepared())
+    {
+        buffer.clear();
+        return;
+    }
 
     const auto numInputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
 
@@ -198,12 +222,18 @@ void OrvanteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (numSamples == 0)
         return;
 
-    const auto push = pushParameter != nullptr ? pushParameter->load() : 0.0f;
-    const auto zoneWidth = zoneWidthParameter != nullptr ? zoneWidthParameter->load() : 4.0f;
-    orvante::setRampTarget (pushSmoother, orvante::dbToGain (push));
+    const auto push = pushParameter->load();
+    const auto zoneWidth = zoneWidthParameter->load();
 
-    const auto blockRate = static_cast<float> (currentSampleRate) / static_cast<float> (numSamples);
-    rideAttackCoeff = orvante::onePoleCoefficient (orvante::rideTimeSeconds (zoneWidth) * blockRate);
+    if (push != pushTargetDb)
+    {
+        pushTargetDb = push;
+        pushTargetGain = orvante::dbToGain (push);
+    }
+
+    orvante::setRampTarget (pushSmoother, pushTargetGain);
+    updateLevelCoefficients (numSamples);
+    updateRideCoefficient (zoneWidth, numSamples);
 
     // With one input channel, channel 0 stands for both sides.
     const auto oneChannel = numInputs == 1;
@@ -212,44 +242,104 @@ void OrvanteAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto level = measureInputLevel (left, right, numSamples);
     const auto inputDb = updateInputFollowers (level);
-
-    const auto target = targetDb.load();
-    referenceDb.store (target);
+    const auto target = copyTargetToReference();
 
     const auto zone = orvante::decideZone (inputDb, target, zoneWidth);
     zoneState.store (static_cast<int> (zone.state));
 
     // The same coefficient serves rising and falling gain.
-    applyRideRamp (left, right, numSamples,
-                   (1.0f - rideAttackCoeff) * zone.gain + rideAttackCoeff * rideGain);
+    const auto newRideGain = (1.0f - rideAttackCoeff) * zone.gain + rideAttackCoeff * rideGain;
 
-    updateOutputFollower (oneChannel ? processChain<true> (left, right, numSamples)
-                                     : processChain<false> (left, right, numSamples),
-                          numSamples);
+    // Right after prepareToPlay both lines give out silence, so the first block may start where it is.
+    const auto fadeTarget = bypassed ? 0.0f : 1.0f;
 
-    signalPresent.store (inputDb > -50.0f, std::memory_order_relaxed);
-}
+    if (firstBlockSincePrepare)
+        bypassFade.setCurrentAndTargetValue (fadeTarget);
+    else if (bypassFade.getTargetValue() != fadeTarget)
+        bypassFade.setTargetValue (fadeTarget);
 
-float OrvanteAudioProcessor::measureInputLevel (const float* left, const float* right,
-                                                int numSamples) const noexcept
-{
-    auto sumLeft = 0.0f;
-    auto sumRight = 0.0f;
+    firstBlockSincePrepare = false;
 
-    for (auto k = 0; k < numSamples; ++k)
+    const auto settled = !bypassFade.isSmoothing();
+    auto levelOut = level;
+
+    if (settled && bypassFade.getCurrentValue() == 0.0f)
     {
-        sumLeft += left[k] * left[k];
-        sumRight += right[k] * right[k];
+        // Bypassed: the rider keeps its block-rate gain on the input, so that it is ready when the bypass
+        // ends; the audio only passes the look-ahead.
+        oneChannel ? passDry<true> (left, right, numSamples) : passDry<false> (left, right, numSamples);
+        rideGain = newRideGain;
+        limiterDelayFed = 0;
+    }
+    else if (settled)
+    {
+        levelOut = louderSide (
+            oneChannel ? processChain<true, Pass::process> (left, right, numSamples, newRideGain)
+                       : processChain<false, Pass::process> (left, right, numSamples, newRideGain),
+            numSamples);
+        bypassDelayFed = 0;
+    }
+    else
+    {
+        levelOut = louderSide (
+            oneChannel ? processChain<true, Pass::crossfade> (left, right, numSamples, newRideGain)
+                       : processChain<false, Pass::crossfade> (left, right, numSamples, newRideGain),
+            numSamples);
     }
 
-    const auto n = static_cast<float> (numSamples);
-    return std::max (std::sqrt (sumLeft / n), std::sqrt (sumRight / n));
+    updateOutputFollower (levelOut);
+    signalPresent.store (inputDb > presenceDb, std::memory_order_relaxed);
+}
+
+void OrvanteAudioProcessor::updateLevelCoefficients (int numSamples) noexcept
+{
+    if (numSamples == levelCoeffBlockLength)
+        return;
+
+    // The block rate: blocks of this length per second. The 30 ms follower never gets less than one block.
+    const auto blocksPerSecond = static_cast<float> (currentSampleRate) / static_cast<float> (numSamples);
+    levelCoeffFast =
+        orvante::onePoleCoefficient (std::max (blocksPerSecond * orvante::times::levelFastSeconds, 1.0f));
+    levelCoeffSlow = orvante::onePoleCoefficient (blocksPerSecond * orvante::times::levelSlowSeconds);
+    levelCoeffBlockLength = numSamples;
+}
+
+void OrvanteAudioProcessor::updateRideCoefficient (float zoneWidthDb, int numSamples) noexcept
+{
+    if (numSamples == rideCoeffBlockLength && zoneWidthDb == rideCoeffZoneWidthDb)
+        return;
+
+    const auto blocksPerSecond = static_cast<float> (currentSampleRate) / static_cast<float> (numSamples);
+    rideAttackCoeff = orvante::onePoleCoefficient (orvante::rideTimeSeconds (zoneWidthDb) * blocksPerSecond);
+    rideCoeffBlockLength = numSamples;
+    rideCoeffZoneWidthDb = zoneWidthDb;
+}
+
+float OrvanteAudioProcessor::measureInputLevel (float* left, float* right, int numSamples) noexcept
+{
+    auto sums = sumSquares (left, right, numSamples);
+
+    // A block whose RMS lies above the largest sample, or that holds a sample which is not a number, is
+    // cleaned in place before anything else sees it. The test costs nothing on ordinary blocks.
+    const auto limit = static_cast<float> (numSamples) * largestSample * largestSample;
+
+    if (!(sums.left <= limit && sums.right <= limit))
+    {
+        sanitise (left, numSamples);
+
+        if (right != left)
+            sanitise (right, numSamples);
+
+        sums = sumSquares (left, right, numSamples);
+    }
+
+    return louderSide (sums, numSamples);
 }
 
 float OrvanteAudioProcessor::updateInputFollowers (float level) noexcept
 {
-    follow (inputLevelState, level, levelCoeffFast);
-    follow (inputSlowState, level, levelCoeffSlow);
+    inputLevelState = orvante::Pole (levelCoeffFast).step (inputLevelState, level);
+    inputSlowState = orvante::Pole (levelCoeffSlow).step (inputSlowState, level);
 
     const auto inputDb = orvante::levelToDb (inputLevelState);
     inputLevelDb.store (inputDb);
@@ -257,81 +347,120 @@ float OrvanteAudioProcessor::updateInputFollowers (float level) noexcept
     return inputDb;
 }
 
-void OrvanteAudioProcessor::applyRideRamp (float* left, float* right, int numSamples,
-                                           float newRideGain) noexcept
+float OrvanteAudioProcessor::copyTargetToReference() noexcept
 {
-    const auto step = (newRideGain - rideGain) / static_cast<float> (numSamples);
-    auto gain = rideGain;
+    const auto target = targetDb.load();
 
-    for (auto k = 0; k < numSamples; ++k)
+    // setReferenceDb writes referenceDb before targetDb. When referenceDb no longer holds what this thread
+    // last left there, a writer has been at work since, and its value is newer than the target just read.
+    // A target equal to that value would change nothing either way, so the locked exchange is left out.
+    if (!sameBits (target, lastReferenceDb))
     {
-        left[k] *= gain;
+        auto expected = lastReferenceDb;
+        lastReferenceDb = referenceDb.compare_exchange_strong (expected, target) ? target : expected;
+    }
 
-        if (right != left)
-            right[k] *= gain;
+    return target;
+}
 
-        gain += step;
+template <bool oneChannel, OrvanteAudioProcessor::Pass pass>
+OrvanteAudioProcessor::ChainSums
+OrvanteAudioProcessor::processChain (float* left, float* right, int numSamples, float newRideGain) noexcept
+{
+    using orvante::SampleChain;
+    SampleChain chain (SampleChain::Detector (fastEnvelope, slowEnvelope, fastAttackCoeff, fastReleaseCoeff,
+                                              slowAttackCoeff, slowReleaseCoeff),
+                       SampleChain::Ceiling { limiterEnvelope, orvante::Pole (limiterAttackCoeff),
+                                              orvante::Pole (limiterReleaseCoeff) },
+                       transientSmoother, pushSmoother,
+                       orvante::RideRamp (rideGain, newRideGain, numSamples));
+
+    if constexpr (pass == Pass::process)
+    {
+        // With one input channel both pointers name channel 0.
+        for (auto k = 0; k < numSamples;)
+        {
+            const auto span = limiterDelay.nextSpan (numSamples - k);
+            chain.run<oneChannel> (span.numFrames, left + k, right + k, span.left, span.right, left + k,
+                                   right + k);
+            k += span.numFrames;
+        }
+    }
+    else
+    {
+        // Frame by frame: the two lines need not stand at the same place.
+        auto fade = bypassFade;
+        const auto towardDry = fade.getTargetValue() == 0.0f;
+        const auto lookAhead = limiterDelay.getLength();
+
+        for (auto k = 0; k < numSamples; ++k)
+        {
+            const auto wet = limiterDelay.nextSpan (1);
+            const auto dry = bypassDelay.nextSpan (1);
+            auto outLeft = 0.0f;
+            auto outRight = 0.0f;
+            chain.run<oneChannel> (1, left + k, right + k, wet.left, wet.right, &outLeft, &outRight);
+
+            if constexpr (oneChannel)
+                outRight = outLeft;
+
+            // A line that has not yet been fed its length of frames since it lay idle still gives out stale
+            // ones: the fade waits until the line it heads for is current.
+            const auto ready = (towardDry ? bypassDelayFed : limiterDelayFed) >= lookAhead;
+            const auto mix = ready ? fade.getNextValue() : fade.getCurrentValue();
+            limiterDelayFed = std::min (limiterDelayFed + 1, lookAhead);
+            bypassDelayFed = std::min (bypassDelayFed + 1, lookAhead);
+
+            const auto dryLeft = *dry.left;
+            const auto dryRight = *dry.right;
+            *dry.left = left[k];
+            *dry.right = right[k];
+
+            left[k] = mix * outLeft + (1.0f - mix) * dryLeft;
+
+            if constexpr (!oneChannel)
+                right[k] = mix * outRight + (1.0f - mix) * dryRight;
+        }
+
+        bypassFade = fade;
     }
 
     rideGain = newRideGain;
+    fastEnvelope = chain.detector.envelope[0];
+    slowEnvelope = chain.detector.envelope[1];
+    transientSmoother = chain.transient;
+    pushSmoother = chain.push;
+    limiterEnvelope = chain.ceiling.envelope;
+    return { chain.sumLeft(), chain.sumRight() };
 }
 
 template <bool oneChannel>
-OrvanteAudioProcessor::ChainSums OrvanteAudioProcessor::processChain (float* left, float* right,
-                                                                      int numSamples) noexcept
+void OrvanteAudioProcessor::passDry (float* left, float* right, int numSamples) noexcept
 {
-    // The state runs in locals for the block: as far as the compiler knows, the sample pointers could alias
-    // the members, which would send every step of every recursion through memory.
-    Detector detector { fastEnvelope,           slowEnvelope,
-                        Pole (fastAttackCoeff), Pole (fastReleaseCoeff),
-                        Pole (slowAttackCoeff), Pole (slowReleaseCoeff) };
-    Ceiling ceiling { limiterEnvelope, Pole (limiterAttackCoeff), Pole (limiterReleaseCoeff) };
-    auto transient = transientSmoother;
-    auto push = pushSmoother;
-    ChainSums sums;
-
-    for (auto k = 0; k < numSamples; ++k)
+    for (auto k = 0; k < numSamples;)
     {
-        // With one input channel both pointers name channel 0.
-        auto l = left[k];
-        auto r = right[k];
+        const auto span = bypassDelay.nextSpan (numSamples - k);
 
-        detector.follow ((std::abs (l) + std::abs (r)) * 0.5f);
-        const auto transientGain =
-            orvante::nextRampValue (transient, orvante::transientTargetGain (detector.fast, detector.slow));
-        l *= transientGain;
-        r *= transientGain;
-        sums.left += l * l;
-        sums.right += r * r;
+        for (auto i = 0; i < span.numFrames; ++i)
+        {
+            const auto inLeft = left[k + i];
+            const auto inRight = right[k + i];
+            left[k + i] = span.left[i];
 
-        const auto pushGain = push.getNextValue();
-        l *= pushGain;
-        r *= pushGain;
+            if constexpr (!oneChannel)
+                right[k + i] = span.right[i];
 
-        // The envelope is driven by the frame entering the line and applied to the one leaving it.
-        limiterDelay.pushSample (0, l);
-        limiterDelay.pushSample (1, r);
-        const auto envelope = ceiling.next (std::max (std::abs (l), std::abs (r)));
-        left[k] = limiterDelay.popSample (0) * envelope;
-        const auto delayedRight = limiterDelay.popSample (1) * envelope;
+            span.left[i] = inLeft;
+            span.right[i] = inRight;
+        }
 
-        if constexpr (!oneChannel)
-            right[k] = delayedRight;
+        k += span.numFrames;
     }
-
-    fastEnvelope = detector.fast;
-    slowEnvelope = detector.slow;
-    transientSmoother = transient;
-    pushSmoother = push;
-    limiterEnvelope = ceiling.envelope;
-    return sums;
 }
 
-void OrvanteAudioProcessor::updateOutputFollower (ChainSums sums, int numSamples) noexcept
+void OrvanteAudioProcessor::updateOutputFollower (float levelOut) noexcept
 {
-    const auto n = static_cast<float> (numSamples);
-    follow (outputSlowState, std::max (std::sqrt (sums.left / n), std::sqrt (sums.right / n)),
-            levelCoeffSlow);
+    outputSlowState = orvante::Pole (levelCoeffSlow).step (outputSlowState, levelOut);
     outputLevelSlowDb.store (orvante::levelToDb (outputSlowState));
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "LookAheadRing.h"
+#include "ParameterSpec.h"
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
 #include "announcements/AnnouncementClient.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // The dry signal through the same look-ahead, so that a bypassed track keeps the latency the host
+    // compensates; switching either way crossfades.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -57,8 +63,8 @@ public:
     std::atomic<float> inputLevelDb { -60.0f };
     std::atomic<float> inputLevelSlowDb { -60.0f };
     std::atomic<float> outputLevelSlowDb { -60.0f };
-    std::atomic<float> referenceDb { -31.0f };
-    std::atomic<float> targetDb { -31.0f };
+    std::atomic<float> referenceDb { orvante::parameters::defaultTargetDb };
+    std::atomic<float> targetDb { orvante::parameters::defaultTargetDb };
     std::atomic<int> zoneState { static_cast<int> (ZoneState::inside) };
     std::atomic<bool> signalPresent { false };
 
@@ -81,12 +87,24 @@ private:
         float right = 0.0f;
     };
 
-    float measureInputLevel (const float* left, const float* right, int numSamples) const noexcept;
+    // What a block's per-sample pass does with the audio.
+    enum class Pass
+    {
+        process,   // the chain alone
+        crossfade, // the chain and the dry signal, mixed by the bypass fade
+    };
+
+    void processOrBypass (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void updateLevelCoefficients (int numSamples) noexcept;
+    void updateRideCoefficient (float zoneWidthDb, int numSamples) noexcept;
+    float measureInputLevel (float* left, float* right, int numSamples) noexcept;
     float updateInputFollowers (float level) noexcept;
-    void applyRideRamp (float* left, float* right, int numSamples, float newRideGain) noexcept;
+    float copyTargetToReference() noexcept;
+    template <bool oneChannel, Pass pass>
+    ChainSums processChain (float* left, float* right, int numSamples, float newRideGain) noexcept;
     template <bool oneChannel>
-    ChainSums processChain (float* left, float* right, int numSamples) noexcept;
-    void updateOutputFollower (ChainSums sums, int numSamples) noexcept;
+    void passDry (float* left, float* right, int numSamples) noexcept;
+    void updateOutputFollower (float levelOut) noexcept;
     void addMissingParameterChildren (juce::ValueTree& tree) const;
     void dropNonFiniteParameterValues (juce::ValueTree& tree) const;
 
@@ -109,11 +127,34 @@ private:
     float slowReleaseCoeff = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> transientSmoother { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> pushSmoother { 1.0f };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> limiterDelay { 256 };
+    orvante::LookAheadRing limiterDelay;
     float limiterEnvelope = 1.0f;
     float limiterAttackCoeff = 0.0f;
     float limiterReleaseCoeff = 0.0f;
     double currentSampleRate = 44100.0;
+
+    // The block length that levelCoeffFast and levelCoeffSlow belong to (0: none yet), and the zone width
+    // and block length that rideAttackCoeff belongs to: a repeated block costs no exponential.
+    int levelCoeffBlockLength = 0;
+    float rideCoeffZoneWidthDb = 0.0f;
+    int rideCoeffBlockLength = 0;
+
+    // The push in dB that pushTargetGain was worked out for.
+    float pushTargetDb = 0.0f;
+    float pushTargetGain = 1.0f;
+
+    // What referenceDb held after this thread last touched it: the copy of targetDb into it is a
+    // compare-and-swap against this value, so that it never overwrites a target written meanwhile.
+    float lastReferenceDb = orvante::parameters::defaultTargetDb;
+
+    // Bypass: the dry signal's look-ahead, the fade between the processed (1) and the dry (0) signal, and
+    // how many frames each line has been fed since it last lay idle (a line with fewer than its length
+    // would still give out stale frames, so the fade waits for it).
+    orvante::LookAheadRing bypassDelay;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassFade { 1.0f };
+    int limiterDelayFed = 0;
+    int bypassDelayFed = 0;
+    bool firstBlockSincePrepare = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
 };

@@ -1,6 +1,7 @@
 #include "editor/PitchWheelComponent.h"
 #include "editor/WheelScale.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/EditorSession.h"
 #include "helpers/MouseEvents.h"
 #include "helpers/Parameters.h"
@@ -271,7 +272,8 @@ TEST_P (WheelDrag, MovesTheValueByATenthOfADecibelPerPixelFromThePressPoint)
     }
     else
     {
-        EXPECT_NEAR (session.processor.apvts.getRawParameterValue ("push")->load(), drag.expectedDb, 1.0e-4);
+        EXPECT_NEAR (session.processor.apvts.getRawParameterValue (orvante::parameters::push.id)->load(),
+                     drag.expectedDb, 1.0e-4);
         EXPECT_GT (host.changes, 0);
     }
 
@@ -299,7 +301,7 @@ TEST (PushWheel, ADoubleClickReturnsToTheDefaultInsideAGesture)
     EditorSession session;
     session.tick (15);
     auto& wheel = session.editor().pushWheel;
-    setParameter (session.processor.apvts, "push", 9.0f);
+    setParameter (session.processor.apvts, orvante::parameters::push.id, 9.0f);
     HostRecorder host;
     session.processor.addListener (&host);
 
@@ -307,7 +309,8 @@ TEST (PushWheel, ADoubleClickReturnsToTheDefaultInsideAGesture)
     wheel.mouseDoubleClick (mouseEvent (wheel, { 20, 90 }, leftButton, {}, 2));
     session.processor.removeListener (&host);
 
-    EXPECT_NEAR (session.processor.apvts.getRawParameterValue ("push")->load(), 4.0f, 1.0e-4);
+    EXPECT_NEAR (session.processor.apvts.getRawParameterValue (orvante::parameters::push.id)->load(), 4.0f,
+                 1.0e-4);
     EXPECT_EQ (host.gestureBegins, 1);
     EXPECT_EQ (host.gestureEnds, 1);
 }
@@ -339,7 +342,8 @@ TEST (PushWheel, AMouseWheelStepMovesAtLeastOneStepInsideAGesture)
     wheel.mouseWheelMove (mouseEvent (wheel, { 20, 90 }), step);
     session.processor.removeListener (&host);
 
-    EXPECT_NEAR (session.processor.apvts.getRawParameterValue ("push")->load(), 4.1f, 1.0e-4);
+    EXPECT_NEAR (session.processor.apvts.getRawParameterValue (orvante::parameters::push.id)->load(), 4.1f,
+                 1.0e-4);
     EXPECT_EQ (host.gestureBegins, 1);
     EXPECT_EQ (host.gestureEnds, 1);
 }

@@ -1,3 +1,4 @@
+#include "engine/ParameterSpec.h"
 #include "helpers/EditorSession.h"
 #include "helpers/GlowOverlayTestAccess.h"
 #include "helpers/MouseEvents.h"
@@ -22,7 +23,7 @@ bool isBold (const juce::Label& label)
 
 float pushParameter (EditorSession& session)
 {
-    return session.processor.apvts.getRawParameterValue ("push")->load();
+    return session.processor.apvts.getRawParameterValue (orvante::parameters::push.id)->load();
 }
 } // namespace
 
@@ -97,7 +98,7 @@ TEST (PushIntro, RisesFromBelowTheParameterOverFifteenTicksWithoutTouchingIt)
     EXPECT_EQ (session.editor().pushIntroTick, 15);
 
     // Over: further ticks leave the wheel to the parameter.
-    setParameter (session.processor.apvts, "push", 7.0f);
+    setParameter (session.processor.apvts, orvante::parameters::push.id, 7.0f);
     session.tick (3);
     EXPECT_NEAR (pushWheel.getValue(), 7.0, 1.0e-4);
 }
@@ -105,7 +106,7 @@ TEST (PushIntro, RisesFromBelowTheParameterOverFifteenTicksWithoutTouchingIt)
 TEST (PushIntro, StaysAtTheLowerLimitWhenThePushIsAtMinusSix)
 {
     OrvanteAudioProcessor processor;
-    setParameter (processor.apvts, "push", -6.0f);
+    setParameter (processor.apvts, orvante::parameters::push.id, -6.0f);
     auto* editor = dynamic_cast<OrvanteAudioProcessorEditor*> (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
@@ -143,7 +144,7 @@ TEST (PushIntro, EndsOnTheParametersValueOfThatMomentWhenItChangedMeanwhile)
         }
         else
         {
-            setParameter (session.processor.apvts, "push", 10.0f);
+            setParameter (session.processor.apvts, orvante::parameters::push.id, 10.0f);
         }
 
         const auto changedTo = pushParameter (session);
@@ -203,7 +204,7 @@ TEST_P (HoverText, NamesTheControlAndItsValue)
             child = &editor.pushWheel;
             break;
         case Control::meterEdge:
-            setParameter (session.processor.apvts, "bigBracketWidth", hover.valueDb);
+            setParameter (session.processor.apvts, orvante::parameters::zoneWidth.id, hover.valueDb);
             editor.zoneMeter.hoverZone = MeterZone::upperEdge;
             child = &editor.zoneMeter;
             break;

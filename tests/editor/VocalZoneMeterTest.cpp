@@ -1,6 +1,7 @@
 #include "editor/VocalZoneMeter.h"
 #include "editor/MeterGeometry.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/EditorSession.h"
 #include "helpers/MouseEvents.h"
 #include "helpers/Parameters.h"
@@ -19,8 +20,14 @@ struct MeterFixture : testing::Test
     EditorSession session;
     VocalZoneMeter& meter = session.editor().zoneMeter;
 
-    void setWidth (float widthDb) { setParameter (session.processor.apvts, "bigBracketWidth", widthDb); }
-    float width() const { return session.processor.apvts.getRawParameterValue ("bigBracketWidth")->load(); }
+    void setWidth (float widthDb)
+    {
+        setParameter (session.processor.apvts, orvante::parameters::zoneWidth.id, widthDb);
+    }
+    float width() const
+    {
+        return session.processor.apvts.getRawParameterValue (orvante::parameters::zoneWidth.id)->load();
+    }
 
     juce::Image paint()
     {

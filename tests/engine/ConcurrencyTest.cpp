@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
@@ -53,8 +54,8 @@ TEST (Concurrency, AudioThreadProcessesWhileTheOtherThreadsChangeEverything)
     for (auto step = 0; step < 200 || (blocks.load() < 100 && step < 200000); ++step)
     {
         const auto fraction = static_cast<float> (step % 20) / 19.0f;
-        setParameter (p.apvts, "push", -6.0f + 18.0f * fraction);
-        setParameter (p.apvts, "bigBracketWidth", 2.0f + 28.0f * fraction);
+        setParameter (p.apvts, orvante::parameters::push.id, -6.0f + 18.0f * fraction);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, 2.0f + 28.0f * fraction);
         p.setReferenceDb (-60.0f + 54.0f * fraction);
 
         // What the window reads while it is open.

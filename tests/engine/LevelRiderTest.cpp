@@ -1,6 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
@@ -68,7 +69,7 @@ TEST (LevelRider, RideCoefficientFollowsWidthAndBlockLength)
     for (const auto& c : cases)
     {
         OrvanteAudioProcessor p;
-        setParameter (p.apvts, "bigBracketWidth", c.width);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, c.width);
         p.prepareToPlay (44100.0, 2048);
         testsignals::run (p, 2, c.blockSize, 1, [] (int) { return 0.1f; });
         EXPECT_NEAR (ProcessorTestAccess::snapshot (p).rideAttackCoeff, c.coefficient, 2.0e-6f) << c.width;
@@ -77,23 +78,11 @@ TEST (LevelRider, RideCoefficientFollowsWidthAndBlockLength)
 
 TEST (LevelRider, GainRampsLinearlyAcrossTheBlock)
 {
-    OrvanteAudioProcessor p;
-    p.prepareToPlay (44100.0, 512);
-    ProcessorTestAccess::setRideGain (p, 1.0f);
+    orvante::RideRamp ramp (1.0f, 2.0f, 4);
+    const float expected[] = { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
-    float left[] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    float right[] = { 2.0f, 2.0f, 2.0f, 2.0f };
-    ProcessorTestAccess::applyRideRamp (p, left, right, 4, 2.0f);
-
-    const float expected[] = { 1.0f, 1.25f, 1.5f, 1.75f };
-
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_FLOAT_EQ (left[k], expected[k]) << k;
-        EXPECT_FLOAT_EQ (right[k], 2.0f * expected[k]) << k;
-    }
-
-    EXPECT_EQ (ProcessorTestAccess::snapshot (p).rideGain, 2.0f);
+    for (const auto gain : expected)
+        EXPECT_FLOAT_EQ (ramp.next(), gain);
 }
 
 TEST (LevelRider, SteadyLevelsSettleOnTheZoneRule)
@@ -149,7 +138,7 @@ TEST (LevelRider, InputLevelIsTheLouderSideAndFollowsWithTheFastCoefficient)
 TEST (LevelRider, OutputLevelIsMeasuredBeforeThePush)
 {
     OrvanteAudioProcessor p;
-    setParameter (p.apvts, "push", 12.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, 12.0f);
     p.prepareToPlay (44100.0, 512);
     const auto level = decibelsToLinear (-31.0);
     testsignals::run (p, 2, 512, 300, [level] (int) { return level; });

@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
 
@@ -69,8 +70,8 @@ TEST_P (Preparation, SetsLatencyCoefficientsAndRamps)
 
     EXPECT_NE (p.pushParameter, nullptr);
     EXPECT_NE (p.zoneWidthParameter, nullptr);
-    EXPECT_EQ (p.pushParameter, p.apvts.getRawParameterValue ("push"));
-    EXPECT_EQ (p.zoneWidthParameter, p.apvts.getRawParameterValue ("bigBracketWidth"));
+    EXPECT_EQ (p.pushParameter, p.apvts.getRawParameterValue (orvante::parameters::push.id));
+    EXPECT_EQ (p.zoneWidthParameter, p.apvts.getRawParameterValue (orvante::parameters::zoneWidth.id));
 }
 
 INSTANTIATE_TEST_SUITE_P (

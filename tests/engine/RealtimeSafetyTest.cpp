@@ -1,4 +1,6 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
+#include "helpers/HostedPlugin.h"
 #include "helpers/Parameters.h"
 #include "helpers/TestSignals.h"
 
@@ -181,8 +183,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     for (int round = 0; round < 64; ++round)
     {
         // Parameters and target change between blocks, as a host's automation and the target wheel do.
-        setParameter (p.apvts, "push", pushes[round % 4]);
-        setParameter (p.apvts, "bigBracketWidth", widths[(round / 4) % 4]);
+        setParameter (p.apvts, orvante::parameters::push.id, pushes[round % 4]);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, widths[(round / 4) % 4]);
         p.setReferenceDb (targets[(round / 2) % 4]);
 
         for (const auto size : blockSizes)
@@ -208,4 +210,77 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     }
 
     EXPECT_EQ (totalAllocations, 0);
+}
+
+TEST (RealtimeSafety, BypassAndItsFadesNeverAllocate)
+{
+    OrvanteAudioProcessor p;
+    p.prepareToPlay (44100.0, 1024);
+    juce::MidiBuffer midi;
+    auto totalAllocations = 0;
+
+    // Bypass switches every few blocks, also halfway through a fade, with blocks of changing length.
+    const int blockSizes[] = { 1024, 64, 7, 512, 1, 333 };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto size = blockSizes[round % 6];
+        auto block = testsignals::sine (2, size, 44100.0, 220.0 + round, 0.3f);
+        const auto bypassed = (round / 5) % 2 == 1 || round % 17 == 0;
+        CountedScope scope;
+
+        if (bypassed)
+            p.processBlockBypassed (block, midi);
+        else
+            p.processBlock (block, midi);
+
+        totalAllocations += allocations.load();
+    }
+
+    EXPECT_EQ (totalAllocations, 0);
+}
+
+TEST (RealtimeSafety, BypassedBlockThroughTheBundleAddsNoAllocation)
+{
+    // JUCE 7.0.5's VST3 wrapper allocates on every process call, whatever the plug-in does: it copies each
+    // bus's channel map, vector and all, before it calls the processor. An empty block takes the same way
+    // through the wrapper and none through the plug-in's processing, so it shows what the framework takes;
+    // a bypassed block must take no more.
+    constexpr int blockSize = 512;
+    auto instance = hostedplugin::create (48000.0, blockSize);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (hostedplugin::prepare (*instance, 48000.0, blockSize));
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    // The first blocks carry the switch; the fade then runs out and the line passes the dry signal alone.
+    for (int round = 0; round < 8; ++round)
+    {
+        block = testsignals::sine (2, blockSize, 48000.0, 330.0, 0.3f);
+        instance->processBlock (block, midi);
+    }
+
+    auto bypassedAllocations = 0;
+    auto emptyAllocations = 0;
+
+    for (int round = 0; round < 50; ++round)
+    {
+        block = testsignals::sine (2, blockSize, 48000.0, 330.0, 0.3f);
+        {
+            CountedScope scope;
+            instance->processBlock (block, midi);
+            bypassedAllocations += allocations.load();
+        }
+        {
+            CountedScope scope;
+            instance->processBlock (empty, midi);
+            emptyAllocations += allocations.load();
+        }
+    }
+
+    EXPECT_EQ (bypassedAllocations, emptyAllocations);
+    instance->releaseResources();
 }

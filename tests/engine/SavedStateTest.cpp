@@ -1,4 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
@@ -60,8 +61,8 @@ TEST (SavedState, FreshInstanceSavesTheDefaultTextExactly)
 TEST (SavedState, RoundTripGivesTheSameBytes)
 {
     OrvanteAudioProcessor original;
-    setParameter (original.apvts, "push", 7.3f);
-    setParameter (original.apvts, "bigBracketWidth", 12.0f);
+    setParameter (original.apvts, orvante::parameters::push.id, 7.3f);
+    setParameter (original.apvts, orvante::parameters::zoneWidth.id, 12.0f);
     original.setReferenceDb (-30.1f);
     const auto first = save (original);
     EXPECT_TRUE (stateblobs::text (first).contains ("referenceDb=\"-30.10000038146973\""))
@@ -71,8 +72,8 @@ TEST (SavedState, RoundTripGivesTheSameBytes)
     restore (copy, first);
     EXPECT_EQ (copy.referenceDb.load(), -30.1f);
     EXPECT_EQ (copy.targetDb.load(), -30.1f);
-    EXPECT_NEAR (rawValue (copy, "push"), 7.3f, 1.0e-5f);
-    EXPECT_NEAR (rawValue (copy, "bigBracketWidth"), 12.0f, 1.0e-5f);
+    EXPECT_NEAR (rawValue (copy, orvante::parameters::push.id), 7.3f, 1.0e-5f);
+    EXPECT_NEAR (rawValue (copy, orvante::parameters::zoneWidth.id), 12.0f, 1.0e-5f);
 
     const auto second = save (copy);
     EXPECT_EQ (second, first) << stateblobs::text (first) << "\n" << stateblobs::text (second);
@@ -237,8 +238,8 @@ TEST (SavedState, RestoresOrRefusesHandMadeBlobs)
     {
         SCOPED_TRACE (c.name);
         OrvanteAudioProcessor p;
-        setParameter (p.apvts, "push", before.push);
-        setParameter (p.apvts, "bigBracketWidth", before.width);
+        setParameter (p.apvts, orvante::parameters::push.id, before.push);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, before.width);
         p.setReferenceDb (before.target);
         const auto savedBefore = save (p);
 
@@ -255,8 +256,8 @@ TEST (SavedState, RestoresOrRefusesHandMadeBlobs)
         EXPECT_EQ (p.referenceDb.load(), c.expected.target);
         EXPECT_EQ (p.transientThresholdDb, c.expected.transientThreshold);
         EXPECT_EQ (p.upwardCompThresholdDb, c.expected.upwardThreshold);
-        EXPECT_NEAR (rawValue (p, "push"), c.expected.push, 1.0e-5f);
-        EXPECT_NEAR (rawValue (p, "bigBracketWidth"), c.expected.width, 1.0e-5f);
+        EXPECT_NEAR (rawValue (p, orvante::parameters::push.id), c.expected.push, 1.0e-5f);
+        EXPECT_NEAR (rawValue (p, orvante::parameters::zoneWidth.id), c.expected.width, 1.0e-5f);
 
         if (c.savedAfterward != nullptr)
         {
@@ -284,17 +285,17 @@ TEST (SavedState, UnknownContentIsSavedAgainAndRestoresTheSame)
 TEST (SavedState, ParameterMissingFromARestoredStateKeepsItsValueThroughTheNextSave)
 {
     OrvanteAudioProcessor p;
-    setParameter (p.apvts, "push", 7.0f);
-    setParameter (p.apvts, "bigBracketWidth", 9.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, 7.0f);
+    setParameter (p.apvts, orvante::parameters::zoneWidth.id, 9.0f);
     save (p); // the tree has caught up with the values, as it does shortly after any change
 
     restore (p, withRoot ("referenceDb=\"-22\"", ""));
-    ASSERT_EQ (rawValue (p, "push"), 7.0f);
+    ASSERT_EQ (rawValue (p, orvante::parameters::push.id), 7.0f);
 
     OrvanteAudioProcessor reloaded;
     restore (reloaded, save (p));
-    EXPECT_EQ (rawValue (reloaded, "push"), 7.0f);
-    EXPECT_EQ (rawValue (reloaded, "bigBracketWidth"), 9.0f);
+    EXPECT_EQ (rawValue (reloaded, orvante::parameters::push.id), 7.0f);
+    EXPECT_EQ (rawValue (reloaded, orvante::parameters::zoneWidth.id), 9.0f);
 }
 
 TEST (SavedState, NullDataChangesNothing)

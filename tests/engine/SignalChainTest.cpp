@@ -1,6 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
@@ -21,7 +22,7 @@ double toDb (double gain)
 // Push at 0 dB and the zone around the signal, so that only the stage under test shapes it.
 void neutralise (OrvanteAudioProcessor& p, float targetDb)
 {
-    setParameter (p.apvts, "push", 0.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, 0.0f);
     p.setReferenceDb (targetDb);
 }
 
@@ -183,7 +184,7 @@ TEST (SignalChain, SteadySinesAreNeverTransients)
         // a 10 Hz sine swing by several dB and would otherwise make the rider modulate it.
         OrvanteAudioProcessor p;
         neutralise (p, -23.0f);
-        setParameter (p.apvts, "bigBracketWidth", 30.0f);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, 30.0f);
         p.prepareToPlay (44100.0, 512);
 
         auto signal = [frequency] (int k)
@@ -256,7 +257,7 @@ TEST (SignalChain, PushChangeIsAStraightTwentyMillisecondRamp)
     testsignals::run (p, 2, 441, 3, [] (int) { return 0.01f; });
     ASSERT_NEAR (ProcessorTestAccess::snapshot (p).pushCurrent, 1.584893f, 1.0e-5f);
 
-    setParameter (p.apvts, "push", -6.0f);
+    setParameter (p.apvts, orvante::parameters::push.id, -6.0f);
     testsignals::run (p, 2, 441, 1, [] (int) { return 0.01f; });
     EXPECT_NEAR (ProcessorTestAccess::snapshot (p).pushCurrent, (1.584893f + 0.501187f) / 2.0f, 1.0e-5f);
 
@@ -300,5 +301,59 @@ TEST (SignalChain, NonFiniteInputLeavesTheDetectorsUsable)
 
         const auto after = testsignals::run (p, 2, 512, 1, [] (int) { return 0.1f; });
         EXPECT_TRUE (std::isfinite (testsignals::peak (after))) << value;
+    }
+}
+
+TEST (SignalChain, CeilingIsSoftOnASuddenStep)
+{
+    // A 1 kHz tone stepping from -40 dBFS to 0 dBFS at 48 kHz. The envelope falls with a 0.5 ms time constant
+    // from the moment the step enters the look-ahead, but the look-ahead holds the whole sine cycle, and the
+    // push adds 4 dB: the first cycles pass the ceiling.
+    const auto stepAt = 96000;
+    const auto step = [stepAt] (int k)
+    {
+        const auto amplitude = k < stepAt ? 0.01f : 1.0f;
+        return amplitude *
+               static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * k / 48000.0));
+    };
+    const auto outAt = stepAt + 240;
+
+    const auto lastAbove = [outAt] (const juce::AudioBuffer<float>& out, double db)
+    {
+        auto last = outAt;
+
+        for (int k = outAt; k < out.getNumSamples(); ++k)
+            if (toDb (std::abs (out.getSample (0, k))) > db)
+                last = k;
+
+        return (last - outAt) / 48.0;
+    };
+
+    // With the defaults: about +2.4 dBFS on the first cycle, above -1 dBFS for some 3 ms, until the rider
+    // takes the loud tone down into its zone.
+    {
+        OrvanteAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        auto tone = testsignals::make (2, 144000, step);
+        testsignals::processInBlocks (p, tone, 512);
+
+        EXPECT_NEAR (toDb (testsignals::peak (tone, outAt, 48)), 2.4, 0.3);
+        EXPECT_NEAR (lastAbove (tone, -0.9), 3.3, 0.5);
+    }
+
+    // With the rider kept out of the way (the zone around the loud tone, 30 dB wide): the peaks are under 0
+    // dBFS 6 ms after the step, and settle at -0.7 dBFS, for the envelope cannot close fully over each cycle
+    // (a square wave, whose every sample is a peak, comes out at -1 dBFS).
+    {
+        OrvanteAudioProcessor p;
+        p.setReferenceDb (-3.0f);
+        setParameter (p.apvts, orvante::parameters::zoneWidth.id, 30.0f);
+        p.prepareToPlay (48000.0, 512);
+        auto tone = testsignals::make (2, 144000, step);
+        testsignals::processInBlocks (p, tone, 512);
+
+        EXPECT_NEAR (toDb (testsignals::peak (tone, outAt, 48)), 2.45, 0.3);
+        EXPECT_LT (toDb (testsignals::peak (tone, outAt + 6 * 48, 48)), 0.0);
+        EXPECT_NEAR (toDb (testsignals::peak (tone, 130000, 10000)), -0.7, 0.1);
     }
 }

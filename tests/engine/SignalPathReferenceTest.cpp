@@ -1,6 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
+#include "engine/ParameterSpec.h"
 #include "engine/RampTarget.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
@@ -294,7 +295,7 @@ TEST_P (SignalPathReference, MatchesThePlainPerSampleSteps)
     }
 
     processor.setReferenceDb (c.targetDb);
-    setParameter (processor.apvts, "bigBracketWidth", c.zoneWidthDb);
+    setParameter (processor.apvts, orvante::parameters::zoneWidth.id, c.zoneWidthDb);
     processor.prepareToPlay (c.sampleRate, c.blockSize);
     ReferencePath reference (c.sampleRate, c.blockSize, c.numChannels);
 
@@ -313,7 +314,7 @@ TEST_P (SignalPathReference, MatchesThePlainPerSampleSteps)
         if (c.automatePush)
             pushDb = (start / c.blockSize / pushSteps) % 2 == 0 ? -6.0f : 12.0f;
 
-        setParameter (processor.apvts, "push", pushDb);
+        setParameter (processor.apvts, orvante::parameters::push.id, pushDb);
 
         for (auto channel = 0; channel < 2; ++channel)
             block.copyFrom (channel, 0, signal, channel, start, c.blockSize);

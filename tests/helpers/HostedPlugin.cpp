@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "Vst3Loading.h"
+#include "Waiting.h"
 #include "tools/hosting/Vst3Bundle.h"
 
 #include <gtest/gtest.h>
@@ -34,5 +35,12 @@ std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockS
     auto instance = vst3loading::instantiate (describe(), sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
+}
+
+bool prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    instance.prepareToPlay (sampleRate, blockSize);
+    const auto lookAhead = static_cast<int> (sampleRate * 5.0 / 1000.0);
+    return waiting::dispatchUntil ([&] { return instance.getLatencySamples() == lookAhead; });
 }
 } // namespace hostedplugin

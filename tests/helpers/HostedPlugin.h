@@ -13,4 +13,8 @@ juce::File bundle();
 juce::PluginDescription describe();
 
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize);
+
+// Switches the instance on, as a host does, and runs the message loop until the latency that the plug-in
+// reports has reached the host (the 5 ms look-ahead at this rate). False when it never did.
+bool prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
 } // namespace hostedplugin

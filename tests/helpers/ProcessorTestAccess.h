@@ -78,13 +78,6 @@ struct ProcessorTestAccess
     static int transientRampSteps (OrvanteAudioProcessor& p) { return rampSteps (p.transientSmoother); }
     static int pushRampSteps (OrvanteAudioProcessor& p) { return rampSteps (p.pushSmoother); }
 
-    static void setRideGain (OrvanteAudioProcessor& p, float gain) { p.rideGain = gain; }
-
-    static void applyRideRamp (OrvanteAudioProcessor& p, float* left, float* right, int n, float newGain)
-    {
-        p.applyRideRamp (left, right, n, newGain);
-    }
-
     // Forces a bus arrangement the way a host could, past the layout check.
     static bool forceLayout (OrvanteAudioProcessor& p, const juce::AudioProcessor::BusesLayout& layout)
     {

@@ -347,9 +347,13 @@ const juce::Rectangle<int> meterBars (190, 145, 40, 175);
 
 TEST_F (HostTool, SnapshotWritesTheWindowWithAudioPlayingAndTheMouseWhereAsked)
 {
+    // A steady tone 11 dB above the target: the rider brings the output to the zone's upper edge, so the
+    // bold bar stands above the centre line for as long as the tone plays.
+    const auto tone = file ("tone.wav");
+    wavfiles::write (tone, sineAtRmsDb (-20.0f, 44100.0, 1.0), 44100.0);
     const auto shot = file ("window.png");
-    const auto run =
-        runTool ({ "snapshot", shot.getFullPathName(), "--after-ms", "2000", "--mouse", "120,230" });
+    const auto run = runTool ({ "snapshot", shot.getFullPathName(), "--after-ms", "1500", "--mouse",
+                                "120,230", "--input", tone.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.text;
     EXPECT_TRUE (run.text.contains ("413 x 438")) << run.text;
 
@@ -366,12 +370,12 @@ TEST_F (HostTool, SnapshotWritesTheWindowWithAudioPlayingAndTheMouseWhereAsked)
 
     EXPECT_GT (colours.size(), 50u);
 
-    // The mouse over the target wheel brings up its hover line; the test signal lights the meter.
+    // The mouse over the target wheel brings up its hover line; the tone lights the meter.
     EXPECT_GT (brightPixels (picture, hoverLine), 100);
     EXPECT_GT (brightPixels (picture, meterBars), 0);
 
     // Written beside the destination under another name and renamed: nothing else is left.
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 2);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
 }
 

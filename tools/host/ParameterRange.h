@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterSpec.h"
+
 #include <juce_core/juce_core.h>
 
 // A host parameter of the plug-in as the host knows it: its VST3 ID and the dB range that its
@@ -18,8 +20,13 @@ struct ParameterRange
     }
 };
 
-inline constexpr ParameterRange pushRange { "3452698", "Push", -6.0f, 12.0f };
-inline constexpr ParameterRange zoneWidthRange { "1165855518", "Zone Width", 2.0f, 30.0f };
+// The VST3 IDs are what the framework's VST3 client derives from the parameters' string IDs.
+inline constexpr ParameterRange pushRange { "3452698", orvante::parameters::push.name,
+                                            orvante::parameters::push.minimumDb,
+                                            orvante::parameters::push.maximumDb };
+inline constexpr ParameterRange zoneWidthRange { "1165855518", orvante::parameters::zoneWidth.name,
+                                                 orvante::parameters::zoneWidth.minimumDb,
+                                                 orvante::parameters::zoneWidth.maximumDb };
 
 // The target level travels only in the saved state; this is the range a user can set it to.
 inline constexpr float minimumTargetDb = -60.0f;
