@@ -3,7 +3,7 @@
 #include "EditorSettings.h"
 #include "WebBrowser.h"
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 
 #include <BinaryData.h>
 

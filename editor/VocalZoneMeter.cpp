@@ -3,7 +3,7 @@
 #include "MeterGeometry.h"
 #include "OrvanteAudioProcessorEditor.h"
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "engine/ZoneState.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "GainRules.h"
 
 #include "LevelMath.h"
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "GainRules.h"
 #include "LevelMath.h"
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 #include "RampTarget.h"
 #include "SampleChain.h"
 #include "StateEnvelope.h"

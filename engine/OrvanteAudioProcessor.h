@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LookAheadRing.h"
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 #include "ZoneState.h"
 #include "announcements/Announcement.h"
 #include "announcements/AnnouncementClient.h"

@@ -1,7 +1,7 @@
 #include "editor/PitchWheelComponent.h"
 #include "editor/WheelScale.h"
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "helpers/EditorSession.h"
 #include "helpers/MouseEvents.h"
 #include "helpers/Parameters.h"

@@ -1,4 +1,4 @@
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "helpers/EditorSession.h"
 #include "helpers/GlowOverlayTestAccess.h"
 #include "helpers/MouseEvents.h"

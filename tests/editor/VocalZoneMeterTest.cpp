@@ -1,7 +1,7 @@
 #include "editor/VocalZoneMeter.h"
 #include "editor/MeterGeometry.h"
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "helpers/EditorSession.h"
 #include "helpers/MouseEvents.h"
 #include "helpers/Parameters.h"

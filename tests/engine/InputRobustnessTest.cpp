@@ -1,5 +1,5 @@
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"

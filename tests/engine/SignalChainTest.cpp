@@ -1,7 +1,7 @@
 #include "engine/GainRules.h"
 #include "engine/LevelMath.h"
 #include "engine/OrvanteAudioProcessor.h"
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 #include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"

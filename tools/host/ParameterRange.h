@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterSpec.h"
+#include "engine/ParameterDefinition.h"
 
 #include <juce_core/juce_core.h>
 

@@ -7,7 +7,7 @@
 namespace orvante
 {
 // A host parameter of the plug-in: a level in dB over a linear range, shown with one decimal and " dB".
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -25,11 +25,11 @@ struct ParameterSpec
 namespace parameters
 {
 // Output gain after the rider and the transient softener.
-inline constexpr ParameterSpec push { "push", "Push", -6.0f, 12.0f, 0.1f, 4.0f };
+inline constexpr ParameterDefinition push { "push", "Push", -6.0f, 12.0f, 0.1f, 4.0f };
 
 // The ride zone's full width around the target level. The ID is older than the name and stays as it is:
 // saved projects and host automation carry it.
-inline constexpr ParameterSpec zoneWidth { "bigBracketWidth", "Zone Width", 2.0f, 30.0f, 0.1f, 4.0f };
+inline constexpr ParameterDefinition zoneWidth { "bigBracketWidth", "Zone Width", 2.0f, 30.0f, 0.1f, 4.0f };
 
 // The target level is no host parameter (it travels in the saved state); this is where it starts.
 inline constexpr float defaultTargetDb = -31.0f;

@@ -1,4 +1,4 @@
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 
 namespace orvante
 {
@@ -10,12 +10,12 @@ juce::String decibelText (float value, int /*maximumStringLength*/)
 }
 } // namespace
 
-juce::NormalisableRange<float> ParameterSpec::range() const
+juce::NormalisableRange<float> ParameterDefinition::range() const
 {
     return { minimumDb, maximumDb, stepDb, 1.0f };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> ParameterSpec::create() const
+std::unique_ptr<juce::AudioParameterFloat> ParameterDefinition::create() const
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 0 }, name, range(), defaultDb,
