@@ -10,13 +10,12 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
 struct BlockPattern
 {
     const char* name;
     int maximumBlockSize;        // what the host announces in prepareToPlay
     std::vector<int> blockSizes; // what it sends, in turn
+    double sampleRate = 48000.0;
 };
 
 void PrintTo (const BlockPattern& pattern, std::ostream* os)
@@ -39,6 +38,7 @@ template <typename Published>
 std::pair<double, double> timeToRise (const BlockPattern& pattern, Published published, double limitSeconds)
 {
     constexpr float level = 0.5f;
+    const auto sampleRate = pattern.sampleRate;
     OrvanteAudioProcessor p;
     p.prepareToPlay (sampleRate, pattern.maximumBlockSize);
 
@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P (
                      BlockPattern { "blocks1024", 1024, { 1024 } },
                      BlockPattern { "varying", 1024, { 64, 1024, 37, 512, 1, 300, 1024, 128, 999 } },
                      // A host that announces no maximum at all: the followers must not stand still.
-                     BlockPattern { "maximumAnnouncedAsZero", 0, { 256 } }),
+                     BlockPattern { "maximumAnnouncedAsZero", 0, { 256 } },
+                     // Other rates, full blocks; at 2048 samples 30 ms is less than one block.
+                     BlockPattern { "at44100blocks64", 64, { 64 }, 44100.0 },
+                     BlockPattern { "at44100blocks512", 512, { 512 }, 44100.0 },
+                     BlockPattern { "at44100blocks2048", 2048, { 2048 }, 44100.0 },
+                     BlockPattern { "at96000blocks512", 512, { 512 }, 96000.0 }),
     [] (const testing::TestParamInfo<BlockPattern>& testCase) { return std::string (testCase.param.name); });
 
 TEST (FollowersPerBlockLength, FullBlocksKeepThePreparedCoefficients)
@@ -106,6 +111,7 @@ TEST (RiderPerBlockLength, SmallAndLargeBlocksRideAVocalAlike)
 {
     // The same vocal-like minute in 64-sample and in 1024-sample blocks, prepared for 1024 both times; the
     // ride gain compared every 1024 samples.
+    constexpr double sampleRate = 48000.0;
     const auto vocal = testsignals::vocalLike (sampleRate, 60.0);
     std::vector<float> gainsDb[2];
     const int blockSizes[] = { 64, 1024 };

@@ -57,22 +57,55 @@ TEST (ZoneRule, RideTimeRunsFromTenToTwentyMilliseconds)
     EXPECT_NEAR (orvante::rideTimeSeconds (30.0f), 0.020f, 1.0e-7f);
 }
 
-TEST (LevelRider, RideCoefficientFollowsWidthAndBlockLength)
+TEST (LevelRider, RideTimeFollowsTheZoneWidthInAnyBlockLength)
 {
+    // A steady level 5 dB under the zone's lower edge is lifted; when the target moves onto the level the ride gain
+    // falls back to unity as a one-pole step per block, with the ride time (10 ms at a width of 2 dB, rising
+    // linearly to 20 ms at 30 dB) whatever the block length. The gain at each block's first sample is on the
+    // output one look-ahead later; two successive blocks give the step, and the step the time constant.
     const struct
     {
         float width;
         int blockSize;
-        float coefficient;
-    } cases[] = { { 4.0f, 512, 0.338376f }, { 30.0f, 512, 0.559619f }, { 2.0f, 64, 0.864914f } };
+        double rideMs;
+    } cases[] = { { 2.0f, 64, 10.0 },
+                  { 4.0f, 64, 10.714 },
+                  { 4.0f, 512, 10.714 },
+                  { 30.0f, 64, 20.0 },
+                  { 30.0f, 512, 20.0 } };
+
+    constexpr double sampleRate = 44100.0;
+    constexpr float level = 0.01f; // -40 dBFS, steady: no transient once the onset has passed
 
     for (const auto& c : cases)
     {
         OrvanteAudioProcessor p;
         setParameter (p.apvts, orvante::parameters::zoneWidth.id, c.width);
-        p.prepareToPlay (44100.0, 2048);
-        testsignals::run (p, 2, c.blockSize, 1, [] (int) { return 0.1f; });
-        EXPECT_NEAR (ProcessorTestAccess::snapshot (p).rideAttackCoeff, c.coefficient, 2.0e-6f) << c.width;
+        setParameter (p.apvts, orvante::parameters::push.id, 0.0f);
+        p.setReferenceDb (-40.0f + c.width / 2.0f + 5.0f);
+        p.prepareToPlay (sampleRate, 2048);
+        const auto latency = p.getLatencySamples();
+        const auto settle = static_cast<int> (2.0 * sampleRate) / c.blockSize;
+        testsignals::run (p, 2, c.blockSize, settle, [] (int) { return level; });
+
+        p.setReferenceDb (-40.0f);
+
+        // The gain of block b's first sample leaves the line `latency` samples later.
+        const auto numBlocks = (latency + 2 * c.blockSize) / c.blockSize + 1;
+        auto out = testsignals::make (2, numBlocks * c.blockSize, [] (int) { return level; });
+        testsignals::processInBlocks (p, out, c.blockSize);
+        const auto gainAt = [&] (int b) {
+            return static_cast<double> (out.getSample (0, b * c.blockSize + latency)) /
+                   static_cast<double> (level);
+        };
+        const double gains[] = { gainAt (0), gainAt (1) };
+
+        EXPECT_GT (gains[0], 1.05) << c.width << " dB, " << c.blockSize;
+
+        // (g1 - 1) / (g0 - 1) is the per-block coefficient exp (-blockLength / (rate x rideTime)).
+        const auto perBlock = (gains[1] - 1.0) / (gains[0] - 1.0);
+        const auto rideMs = -1000.0 * c.blockSize / (sampleRate * std::log (perBlock));
+        EXPECT_NEAR (rideMs, c.rideMs, 0.01 * c.rideMs) << c.width << " dB, " << c.blockSize;
     }
 }
 

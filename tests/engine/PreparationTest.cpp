@@ -1,28 +1,25 @@
 #include "engine/OrvanteAudioProcessor.h"
 #include "engine/ParameterDefinition.h"
+#include "helpers/Parameters.h"
 #include "helpers/ProcessorTestAccess.h"
 #include "helpers/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
-// exp(-1 / (rate x seconds)), worked out in double precision.
-double coefficient (double rate, double seconds)
-{
-    return std::exp (-1.0 / (rate * seconds));
-}
-
 struct PreparationCase
 {
     double sampleRate;
     int blockSize;
-    int latency;
-    double levelCoeffFast, levelCoeffSlow;
-    int transientRamp, pushRamp;
+    int latency;       // samples: the 5 ms look-ahead
+    int pushRamp;      // samples: 20 ms
+    int transientRamp; // samples: 15 ms
 };
 
 void PrintTo (const PreparationCase& c, std::ostream* out)
@@ -33,6 +30,20 @@ void PrintTo (const PreparationCase& c, std::ostream* out)
 class Preparation : public testing::TestWithParam<PreparationCase>
 {
 };
+
+// Runs the signal through a freshly prepared processor in blocks and returns the output's left channel.
+std::vector<float> renderAround (const PreparationCase& c, float targetDb, float zoneWidthDb, float pushDb,
+                                 const std::function<float (int)>& signal, int numSamples)
+{
+    OrvanteAudioProcessor p;
+    p.setReferenceDb (targetDb);
+    setParameter (p.apvts, orvante::parameters::zoneWidth.id, zoneWidthDb);
+    setParameter (p.apvts, orvante::parameters::push.id, pushDb);
+    p.prepareToPlay (c.sampleRate, c.blockSize);
+    auto buffer = testsignals::make (2, numSamples, signal);
+    testsignals::processInBlocks (p, buffer, c.blockSize);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples };
+}
 
 struct LatencyListener final : juce::AudioProcessorListener
 {
@@ -47,50 +58,91 @@ struct LatencyListener final : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST_P (Preparation, SetsLatencyCoefficientsAndRamps)
+TEST_P (Preparation, TimesFollowTheSampleRate)
 {
     const auto& c = GetParam();
-    OrvanteAudioProcessor p;
-    p.prepareToPlay (c.sampleRate, c.blockSize);
-    const auto s = ProcessorTestAccess::snapshot (p);
 
-    EXPECT_EQ (p.getLatencySamples(), c.latency);
-    EXPECT_NEAR (s.levelCoeffFast, c.levelCoeffFast, 2.0e-6);
-    EXPECT_NEAR (s.levelCoeffSlow, c.levelCoeffSlow, 2.0e-6);
-    EXPECT_EQ (ProcessorTestAccess::transientRampSteps (p), c.transientRamp);
-    EXPECT_EQ (ProcessorTestAccess::pushRampSteps (p), c.pushRamp);
+    {
+        OrvanteAudioProcessor p;
+        p.prepareToPlay (c.sampleRate, c.blockSize);
+        EXPECT_EQ (p.getLatencySamples(), c.latency);
+        EXPECT_EQ (ProcessorTestAccess::transientRampSteps (p), c.transientRamp);
+        EXPECT_EQ (p.pushParameter, p.apvts.getRawParameterValue (orvante::parameters::push.id));
+        EXPECT_EQ (p.zoneWidthParameter, p.apvts.getRawParameterValue (orvante::parameters::zoneWidth.id));
+    }
 
-    EXPECT_NEAR (s.fastAttackCoeff, coefficient (c.sampleRate, 0.001), 1.0e-6);
-    EXPECT_NEAR (s.fastReleaseCoeff, coefficient (c.sampleRate, 0.02), 1.0e-6);
-    EXPECT_NEAR (s.slowAttackCoeff, coefficient (c.sampleRate, 0.025), 1.0e-6);
-    EXPECT_NEAR (s.slowReleaseCoeff, coefficient (c.sampleRate, 0.15), 1.0e-6);
-    EXPECT_NEAR (s.limiterAttackCoeff, coefficient (c.sampleRate, 0.0005), 1.0e-6);
-    EXPECT_NEAR (s.limiterReleaseCoeff, coefficient (c.sampleRate, 0.05), 1.0e-6);
-    EXPECT_EQ (s.currentSampleRate, c.sampleRate);
+    // The push starts at 0 dB after preparation and ramps in a straight line to +6 dB over 20 ms; the
+    // output shows it one look-ahead later. A level of 1e-6 keeps the rider at unity (it reads as silence)
+    // and never trips the transient detector (its envelopes stay at or below 0.000001).
+    constexpr float tiny = 1.0e-6f;
+    const auto pushed = renderAround (
+        c, -31.0f, 4.0f, 6.0f, [] (int) { return tiny; }, c.latency + c.pushRamp + c.blockSize);
+    const auto pushGain = std::pow (10.0, 6.0 / 20.0);
+    EXPECT_EQ (pushed[(size_t) c.latency - 1], 0.0f);
+    const auto rampEnd = c.latency + c.pushRamp - 1;
+    EXPECT_NEAR (pushed[(size_t) rampEnd] / tiny, pushGain, 1.0e-4);
+    EXPECT_LT (pushed[(size_t) rampEnd - 2] / tiny, pushGain - 1.0e-4);
+    const auto halfway = c.latency + c.pushRamp / 2 - 1;
+    EXPECT_NEAR (pushed[(size_t) halfway] / tiny, (1.0 + pushGain) / 2.0, 2.0e-3);
 
-    EXPECT_NE (p.pushParameter, nullptr);
-    EXPECT_NE (p.zoneWidthParameter, nullptr);
-    EXPECT_EQ (p.pushParameter, p.apvts.getRawParameterValue (orvante::parameters::push.id));
-    EXPECT_EQ (p.zoneWidthParameter, p.apvts.getRawParameterValue (orvante::parameters::zoneWidth.id));
+    // The ceiling: a 1 kHz tone peaking at 0.7 steps to a full-scale square and back, with the target and
+    // a 30 dB zone around both levels, so that after the first second only the ceiling acts (the step is
+    // too small for a transient). Its gain falls toward 0.891251 (-1 dBFS) with 0.5 ms when the square
+    // enters the look-ahead, and recovers with 50 ms once the square has passed; the output divided by the
+    // input that leaves the line with it shows the gain sample by sample.
+    const auto second = static_cast<int> (c.sampleRate);
+    const auto input = [second, &c] (int k)
+    {
+        const auto phase = std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * k / c.sampleRate);
+
+        if (k >= second && k < 2 * second)
+            return phase >= 0.0 ? 1.0f : -1.0f;
+
+        return 0.7f * static_cast<float> (phase);
+    };
+
+    const auto out = renderAround (c, -3.0f, 30.0f, 0.0f, input, 3 * second);
+    std::vector<float> gain (out.size(), 0.0f);
+    std::vector<bool> readable (out.size(), false);
+
+    for (auto k = c.latency; k < static_cast<int> (out.size()); ++k)
+        if (const auto in = input (k - c.latency); std::abs (in) > 0.1f)
+        {
+            gain[(size_t) k] = out[(size_t) k] / in;
+            readable[(size_t) k] = true;
+        }
+
+    // Samples from `start` until the gain has covered 1 - 1/e of its way from `from` to `to`.
+    const auto timeConstant = [&] (int start, double from, double to)
+    {
+        const auto threshold = from + (to - from) * (1.0 - std::exp (-1.0));
+
+        for (auto k = start; k < static_cast<int> (gain.size()); ++k)
+            if (const auto g = static_cast<double> (gain[(size_t) k]);
+                readable[(size_t) k] && ((to < from) ? g <= threshold : g >= threshold))
+                return k - start;
+
+        return -1;
+    };
+
+    const auto ceiling = 0.891251;
+    EXPECT_NEAR (gain[(size_t) second - 10], 1.0, 1.0e-4);
+    EXPECT_NEAR (timeConstant (second, 1.0, ceiling), 0.0005 * c.sampleRate, 3.0);
+    EXPECT_NEAR (gain[(size_t) (2 * second - 10)], ceiling, 1.0e-4);
+    EXPECT_NEAR (timeConstant (2 * second, ceiling, 1.0), 0.05 * c.sampleRate, 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    RatesAndBlocks, Preparation,
-    testing::Values (
-        PreparationCase { 44100.0, 512, 220, 0.679092, 0.962039, 661, 882 },
-        // 30 ms is shorter than one 2048-sample block: the fast follower is floored at one block.
-        PreparationCase { 44100.0, 2048, 220, 0.367879, 0.856587, 661, 882 },
-        PreparationCase { 44100.0, 64, 220, coefficient (44100.0 / 64.0, 0.03),
-                          coefficient (44100.0 / 64.0, 0.3), 661, 882 },
-        PreparationCase { 48000.0, 512, 240, coefficient (48000.0 / 512.0, 0.03),
-                          coefficient (48000.0 / 512.0, 0.3), 720, 960 },
-        PreparationCase { 96000.0, 512, 480, coefficient (96000.0 / 512.0, 0.03),
-                          coefficient (96000.0 / 512.0, 0.3), 1440, 1920 }),
-    [] (const testing::TestParamInfo<PreparationCase>& testCase)
-    {
-        return std::to_string (static_cast<int> (testCase.param.sampleRate)) + "Hz" +
-               std::to_string (testCase.param.blockSize);
-    });
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Preparation,
+                          testing::Values (PreparationCase { 44100.0, 512, 220, 882, 661 },
+                                           PreparationCase { 44100.0, 2048, 220, 882, 661 },
+                                           PreparationCase { 44100.0, 64, 220, 882, 661 },
+                                           PreparationCase { 48000.0, 512, 240, 960, 720 },
+                                           PreparationCase { 96000.0, 512, 480, 1920, 1440 }),
+                          [] (const testing::TestParamInfo<PreparationCase>& testCase)
+                          {
+                              return std::to_string (static_cast<int> (testCase.param.sampleRate)) + "Hz" +
+                                     std::to_string (testCase.param.blockSize);
+                          });
 
 TEST (PreparationLatency, HostIsToldOnlyWhenTheLatencyChanges)
 {

@@ -129,26 +129,10 @@ TEST (SignalChain, FirstLookAheadSamplesAreSilent)
 
 TEST (SignalChain, IsolatedFullScaleSampleIsHeldOnlySoftly)
 {
-    // The ceiling alone: the envelope falls on the sample's entry and recovers while it crosses the line.
-    {
-        OrvanteAudioProcessor p;
-        p.prepareToPlay (44100.0, 512);
-        const auto s = ProcessorTestAccess::snapshot (p);
-        const auto attack = s.limiterAttackCoeff;
-        const auto release = s.limiterReleaseCoeff;
-
-        auto envelope = (1.0f - attack) * 0.891251f + attack * 1.0f;
-        EXPECT_NEAR (envelope, 0.99518f, 1.0e-5f);
-
-        for (int k = 0; k < 220; ++k)
-            envelope = (1.0f - release) * 1.0f + release * envelope;
-
-        EXPECT_NEAR (envelope, 0.99564f, 1.0e-5f);
-        EXPECT_NEAR (toDb (envelope), -0.038, 0.001);
-    }
-
-    // The whole chain: the sample is also the sharpest transient there is, so the transient gain takes
-    // its first step toward -12 dB on it (1/661 of the way) before it reaches the ceiling.
+    // The ceiling's envelope falls to about 0.99518 on the sample's entry and has recovered to about 0.99564
+    // when the sample leaves the line, 220 samples later. The sample is also the sharpest transient there is,
+    // so the transient gain takes its first step toward -12 dB on it (1/661 of the way) before it reaches
+    // the ceiling.
     OrvanteAudioProcessor p;
     neutralise (p, -31.0f);
     p.prepareToPlay (44100.0, 512);
@@ -160,6 +144,7 @@ TEST (SignalChain, IsolatedFullScaleSampleIsHeldOnlySoftly)
     const auto firstTransientStep = 1.0 - (1.0 - 0.251189) / 661.0;
     EXPECT_EQ (testsignals::indexOfPeak (buffer, 0), 220);
     EXPECT_NEAR (toDb (buffer.getSample (0, 220)), toDb (firstTransientStep * 0.99564), 0.001);
+    EXPECT_NEAR (toDb (buffer.getSample (0, 220) / static_cast<float> (firstTransientStep)), -0.038, 0.001);
 }
 
 TEST (SignalChain, FullScaleSquareWaveSettlesAtMinusOneDbfs)
