@@ -115,5 +115,8 @@ private:
     float limiterReleaseCoeff = 0.0f;
     double currentSampleRate = 44100.0;
 
+    // A banner report still pending reaches the processor through a weak reference, which reads null once the
+    // processor is gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OrvanteAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
 };
