@@ -322,8 +322,7 @@ TEST_F (BannerRoad, AProcessorDestroyedWithReportsPendingIsNotTouchedAndNothingI
 
 TEST_F (BannerRoad, ALinkInTheListReachesTheOpenerByteForByteAsOneArgument)
 {
-    // Held in the list as a client of another server version could have stored it: with double quotes,
-    // which a list answer cannot carry into a value.
+    // Put into the list directly: a list answer cannot carry a double quote inside a value.
     const auto canary = opener.file ("CANARY");
     const auto link = "https://example.test/\"; touch " + canary.getFullPathName() + "; \"$(touch " +
                       canary.getFullPathName() + ")";
