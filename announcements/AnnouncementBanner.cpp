@@ -2,6 +2,7 @@
 
 #include "BannerGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
