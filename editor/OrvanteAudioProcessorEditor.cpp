@@ -2,10 +2,13 @@
 
 #include "EditorSettings.h"
 #include "WebBrowser.h"
+#include "announcements/BannerWiring.h"
 #include "engine/OrvanteAudioProcessor.h"
 #include "engine/ParameterDefinition.h"
 
 #include <BinaryData.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -102,6 +105,9 @@ OrvanteAudioProcessorEditor::OrvanteAudioProcessorEditor (OrvanteAudioProcessor&
     pushWheel.setValue (static_cast<double> (pushIntroTarget - pushIntroDropDb), juce::dontSendNotification);
 
     startTimer (refreshIntervalMs);
+
+    // Deferred: the banner's requests block, and must not hold up the host's opening of the window.
+    juce::MessageManager::callAsync (BannerWiring::ShowBannerMessage { BannerWiring::EditorPointer (this) });
 }
 
 OrvanteAudioProcessorEditor::~OrvanteAudioProcessorEditor()
@@ -142,6 +148,11 @@ void OrvanteAudioProcessorEditor::resized()
         glowOverlay->setBounds (0, 0, getWidth(), getHeight());
         glowOverlay->toFront (false);
     }
+
+    // Under the glow, which lets the mouse through to it.
+    if (bannerVisible && announcementBanner != nullptr)
+        announcementBanner->setBounds (10, 5, std::max (0, getWidth() - 20),
+                                       std::max (0, std::min (getHeight(), 60) - 10));
 }
 
 void OrvanteAudioProcessorEditor::paint (juce::Graphics& g)

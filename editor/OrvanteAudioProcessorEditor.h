@@ -3,6 +3,7 @@
 #include "GlowOverlay.h"
 #include "PitchWheelComponent.h"
 #include "VocalZoneMeter.h"
+#include "announcements/AnnouncementBanner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,7 +14,7 @@ class OrvanteAudioProcessor;
 // The plug-in's window: a fixed 413 x 438 panel with the device picture, the target wheel, the zone meter
 // and the push wheel in its slots, a hover line below them that explains the control under the mouse, and
 // a glow around the device. A 33 ms timer feeds the controls the engine's published levels and runs the
-// opening animations.
+// opening animations. When an announcement is due, a banner lies across the top (see BannerWiring).
 class OrvanteAudioProcessorEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -52,6 +53,8 @@ public:
     bool pushIntroActive = true;
     int pushIntroTick = 0;
     float pushIntroTarget = 0.0f;
+    std::unique_ptr<AnnouncementBanner> announcementBanner;
+    bool bannerVisible = false;
 
 private:
     const juce::Image& backgroundAtSize (int width, int height);

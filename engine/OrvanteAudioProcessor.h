@@ -156,5 +156,8 @@ private:
     int bypassDelayFed = 0;
     bool firstBlockSincePrepare = true;
 
+    // A banner report still pending reaches the processor through a weak reference, which reads null once the
+    // processor is gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OrvanteAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanteAudioProcessor)
 };

@@ -59,10 +59,11 @@ TEST (ZoneRule, RideTimeRunsFromTenToTwentyMilliseconds)
 
 TEST (LevelRider, RideTimeFollowsTheZoneWidthInAnyBlockLength)
 {
-    // A steady level 5 dB under the zone's lower edge is lifted; when the target moves onto the level the ride gain
-    // falls back to unity as a one-pole step per block, with the ride time (10 ms at a width of 2 dB, rising
-    // linearly to 20 ms at 30 dB) whatever the block length. The gain at each block's first sample is on the
-    // output one look-ahead later; two successive blocks give the step, and the step the time constant.
+    // A steady level 5 dB under the zone's lower edge is lifted; when the target moves onto the level the
+    // ride gain falls back to unity as a one-pole step per block, with the ride time (10 ms at a width of 2
+    // dB, rising linearly to 20 ms at 30 dB) whatever the block length. The gain at each block's first sample
+    // is on the output one look-ahead later; two successive blocks give the step, and the step the time
+    // constant.
     const struct
     {
         float width;

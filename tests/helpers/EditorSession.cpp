@@ -1,19 +1,36 @@
 #include "EditorSession.h"
 
 #include <stdexcept>
+#include <utility>
 
 EditorSession::EditorSession()
 {
-    openEditor = dynamic_cast<OrvanteAudioProcessorEditor*> (processor.createEditorIfNeeded());
-
-    if (openEditor == nullptr)
-        throw std::runtime_error ("the processor made no OrvanteAudioProcessorEditor");
+    reopenEditor();
 }
 
 EditorSession::~EditorSession()
 {
+    closeEditor();
+}
+
+void EditorSession::closeEditor()
+{
+    if (openEditor == nullptr)
+        return;
+
     processor.editorBeingDeleted (openEditor);
-    delete openEditor;
+    delete std::exchange (openEditor, nullptr);
+}
+
+void EditorSession::reopenEditor()
+{
+    if (openEditor != nullptr)
+        return;
+
+    openEditor = dynamic_cast<OrvanteAudioProcessorEditor*> (processor.createEditorIfNeeded());
+
+    if (openEditor == nullptr)
+        throw std::runtime_error ("the processor made no OrvanteAudioProcessorEditor");
 }
 
 void EditorSession::tick (int count)
