@@ -171,28 +171,26 @@ void VocalZoneMeter::paintHandle (juce::Graphics& g, float lineY)
     g.fillRoundedRectangle (0.0f, lineY - 3.0f, 12.0f, 6.0f, 1.5f);
 }
 
+// The bracket line within reach of a pointer height, the upper one first (it wins when both are).
+MeterZone VocalZoneMeter::lineNear (float y) const
+{
+    const auto height = static_cast<float> (getHeight());
+    const auto zoneWidth = zoneWidthDb();
+
+    if (std::abs (y - metergeometry::upperLineY (height, zoneWidth)) <= metergeometry::lineGrabDistance)
+        return MeterZone::upperEdge;
+
+    if (std::abs (y - metergeometry::lowerLineY (height, zoneWidth)) <= metergeometry::lineGrabDistance)
+        return MeterZone::lowerEdge;
+
+    return MeterZone::none;
+}
+
 void VocalZoneMeter::mouseMove (const juce::MouseEvent& event)
 {
     const auto x = static_cast<float> (event.x);
-    const auto y = static_cast<float> (event.y);
-    const auto height = static_cast<float> (getHeight());
-    const auto zoneWidth = zoneWidthDb();
-    const auto upperY = metergeometry::upperLineY (height, zoneWidth);
-    const auto lowerY = metergeometry::lowerLineY (height, zoneWidth);
-
-    hoverZone = MeterZone::none;
-
-    if (x <= metergeometry::handleHoverMaxX)
-    {
-        if (std::abs (y - upperY) <= metergeometry::lineGrabDistance)
-            hoverZone = MeterZone::upperEdge;
-        else if (std::abs (y - lowerY) <= metergeometry::lineGrabDistance)
-            hoverZone = MeterZone::lowerEdge;
-    }
-    else
-    {
-        hoverZone = MeterZone::meterBody;
-    }
+    hoverZone =
+        x <= metergeometry::handleHoverMaxX ? lineNear (static_cast<float> (event.y)) : MeterZone::meterBody;
 
     const auto onEdge = hoverZone == MeterZone::upperEdge || hoverZone == MeterZone::lowerEdge;
     setMouseCursor (onEdge ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
@@ -226,24 +224,15 @@ void VocalZoneMeter::mouseExit (const juce::MouseEvent&)
 
 void VocalZoneMeter::mouseDown (const juce::MouseEvent& event)
 {
-    const auto x = static_cast<float> (event.x);
-    const auto y = static_cast<float> (event.y);
-    const auto height = static_cast<float> (getHeight());
-    const auto zoneWidth = zoneWidthDb();
-    const auto upperY = metergeometry::upperLineY (height, zoneWidth);
-    const auto lowerY = metergeometry::lowerLineY (height, zoneWidth);
-
     dragMode = MeterZone::none;
 
-    if (x > metergeometry::handlePressMaxX)
+    // A press reaches one pixel column further than the hover test.
+    if (static_cast<float> (event.x) > metergeometry::handlePressMaxX)
         return;
 
-    // When both lines are within reach, the upper one wins.
-    if (std::abs (y - upperY) <= metergeometry::lineGrabDistance)
-        dragMode = MeterZone::upperEdge;
-    else if (std::abs (y - lowerY) <= metergeometry::lineGrabDistance)
-        dragMode = MeterZone::lowerEdge;
-    else
+    dragMode = lineNear (static_cast<float> (event.y));
+
+    if (dragMode == MeterZone::none)
         return;
 
     if (editor != nullptr)

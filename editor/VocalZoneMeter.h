@@ -43,6 +43,7 @@ public:
 
 private:
     float zoneWidthDb() const;
+    MeterZone lineNear (float y) const;
     void fadeStep (float inputLevelDb);
     void paintBars (juce::Graphics& g, float inputLevelDb);
     void paintHandle (juce::Graphics& g, float lineY);

@@ -1,4 +1,5 @@
 #include "HostToolRun.h"
+#include "helpers/FolderTest.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
 #include "helpers/WavFiles.h"
@@ -27,21 +28,9 @@ juce::AudioBuffer<float> sineAtRmsDb (float rmsDb, double sampleRate, double sec
                               juce::Decibels::decibelsToGain (rmsDb) * juce::MathConstants<float>::sqrt2);
 }
 
-class HostTool : public testing::Test
+class HostTool : public FolderTest
 {
 protected:
-    void SetUp() override
-    {
-        // Test processes run in parallel: each gets a folder of its own.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvante-host-test-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
     // Renders a signal and reads the result back; extra arguments go after IN and OUT.
     std::optional<wavfiles::Contents> render (const juce::AudioBuffer<float>& input, double sampleRate,
                                               const juce::StringArray& options,
@@ -64,7 +53,6 @@ protected:
         return wavfiles::read (file (outName));
     }
 
-    juce::File folder;
     juce::String lastSummary;
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "HostToolRun.h"
+#include "helpers/FolderTest.h"
 #include "helpers/StateBlobs.h"
 #include "helpers/TestSignals.h"
 #include "helpers/WavFiles.h"
@@ -141,20 +142,9 @@ juce::MemoryBlock rf64Wav (int numFrames)
                      0xffffffff, "RF64");
 }
 
-class UntrustedFiles : public testing::Test
+class UntrustedFiles : public FolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvante-untrusted-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
     juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
 
     juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) const
@@ -179,8 +169,6 @@ protected:
         EXPECT_TRUE (message.contains (reason)) << message;
         EXPECT_FALSE (message.containsChar ('\n')) << message;
     }
-
-    juce::File folder;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "helpers/FolderTest.h"
 #include "helpers/TestSignals.h"
 #include "helpers/ToolProcess.h"
 #include "helpers/WavFiles.h"
@@ -78,20 +79,9 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
-class WineHost : public testing::Test
+class WineHost : public FolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvante-wine-test-" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
     // Renders in.wav to OUT in 32-bit float and reads it back.
     std::optional<wavfiles::Contents> render (Platform platform, const juce::String& outName,
                                               const juce::StringArray& options)
@@ -109,8 +99,6 @@ protected:
 
         return wavfiles::read (file (outName));
     }
-
-    juce::File folder;
 };
 
 void expectSameAudio (const wavfiles::Contents& expected, const wavfiles::Contents& actual)
