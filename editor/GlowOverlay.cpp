@@ -1,5 +1,7 @@
 #include "GlowOverlay.h"
 
+#include "RadialGradientFill.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -221,28 +223,29 @@ void GlowOverlay::renderGlow()
 
     clearToTransparent (glowImage);
 
-    juce::Graphics g (glowImage);
+    const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
     const auto w = static_cast<float> (glowImage.getWidth());
     const auto h = static_cast<float> (glowImage.getHeight());
     const auto m = std::max (w, h);
     const auto white = juce::Colours::white;
 
     // Light on pixels that the mask hides is cleared again by applyMask, so only the lit rectangles are
-    // filled: each pixel once, with the colour a fill of the whole image gives it. (Clipping one fill to
-    // those rectangles costs the renderer more than filling them one by one.) The first paint after a
+    // filled: each pixel once, with the colour a fill of the whole image gives it. The first paint after a
     // change of mask or size has no cache yet and fills everything.
     const auto whole = glowImage.getBounds();
-    const auto fillLit = [&] (juce::Rectangle<int> area)
+    const auto fillLit = [&] (const juce::ColourGradient& gradient, juce::Rectangle<int> area)
     {
+        const RadialGradientFill fill (gradient);
+
         if (!edgeCacheFitsGlowImage())
         {
-            g.fillRect (area.getIntersection (whole));
+            fill.fill (glow, area.getIntersection (whole));
             return;
         }
 
         for (const auto& r : litRegion)
             if (const auto part = r.getIntersection (area); !part.isEmpty())
-                g.fillRect (part);
+                fill.fill (glow, part);
     };
 
     if (const auto a = animatedLevel; a > visibleLevel)
@@ -256,8 +259,11 @@ void GlowOverlay::renderGlow()
         gradient.addColour (0.55, withLevel (config.outerColour, 0.2f * a));
         gradient.addColour (0.7, withLevel (config.outerColour, 0.1f * a));
         gradient.addColour (1.0, withLevel (config.outerColour, 0.05f * a));
-        g.setGradientFill (gradient);
-        fillLit (whole);
+
+        if (edgeCacheFitsGlowImage())
+            fillCentredGlow (glow, gradient);
+        else
+            fillLit (gradient, whole);
     }
 
     if (const auto s = steadyLevel; s > visibleLevel)
@@ -271,14 +277,44 @@ void GlowOverlay::renderGlow()
         gradient.addColour (0.3, withLevel (config.innerColour, 0.45f * s));
         gradient.addColour (0.5, withLevel (config.outerColour, 0.15f * s));
         gradient.addColour (0.7, withLevel (config.outerColour, 0.03f * s));
-        g.setGradientFill (gradient);
 
         // Beyond its radius the spot is its transparent end colour, which changes nothing.
         const auto r = std::abs (radius);
-        fillLit (juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r)
-                     .getSmallestIntegerContainer()
-                     .expanded (1));
+        fillLit (gradient, juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r)
+                               .getSmallestIntegerContainer()
+                               .expanded (1));
     }
+}
+
+// The first layer, on the cleared image: each lit pixel takes its kept table entry's colour.
+void GlowOverlay::fillCentredGlow (const juce::Image::BitmapData& glow, const juce::ColourGradient& gradient)
+{
+    const RadialGradientFill fill (gradient);
+    const auto& geometry = fill.getGeometry();
+    const auto pixels = static_cast<size_t> (glow.width) * static_cast<size_t> (glow.height);
+
+    // The table holds at most 256 entries per pair of neighbouring colours, 7 pairs here.
+    jassert (geometry.lastEntry < 7 * 256);
+
+    if (centredGlowEntries.size() != pixels || geometry != centredGlowGeometry)
+    {
+        centredGlowEntries.resize (pixels);
+
+        for (int y = 0; y < glow.height; ++y)
+        {
+            const auto dySquared = geometry.dySquaredAt (y);
+            auto* row =
+                centredGlowEntries.data() + static_cast<size_t> (y) * static_cast<size_t> (glow.width);
+
+            for (int x = 0; x < glow.width; ++x)
+                row[x] = static_cast<juce::uint16> (geometry.entryAt (x, dySquared));
+        }
+
+        centredGlowGeometry = geometry;
+    }
+
+    for (const auto& r : litRegion)
+        fill.fillTransparent (glow, r, centredGlowEntries.data(), glow.width);
 }
 
 void GlowOverlay::applyMask()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "GlowConfig.h"
+#include "RadialGradientFill.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // A click-through light over the whole window: a centred glow that pulses once and breathes with the
 // signal, and a spot that follows the mouse, both cut away where the mask (the device's silhouette) is
@@ -33,6 +36,7 @@ private:
     void rebuildMaskCache();
     void updateLitRegion();
     bool edgeCacheFitsGlowImage() const noexcept;
+    void fillCentredGlow (const juce::Image::BitmapData& glow, const juce::ColourGradient& gradient);
 
     GlowConfig config;
     juce::Image maskImage;
@@ -53,6 +57,11 @@ private:
     // Rectangles that hold every pixel the edge cache does not hide, built with the cache: the layers are
     // filled only there, since applyMask clears everything else anyway.
     juce::RectangleList<int> litRegion;
+
+    // The centred gradient's table entry for each pixel of the glow image, which depends only on the
+    // image's size; kept with the geometry it was worked out for.
+    std::vector<juce::uint16> centredGlowEntries;
+    RadialGradientFill::Geometry centredGlowGeometry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowOverlay)
 };
