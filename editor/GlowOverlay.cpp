@@ -134,6 +134,9 @@ void GlowOverlay::setMaskImage (const juce::Image& newMask)
 
     // Also for the same image again: its pixels may have changed.
     edgeCacheValid = false;
+
+    // The lit rectangles go with the old mask: the next frame repaints the whole overlay.
+    repaint();
 }
 
 void GlowOverlay::triggerPulse()
@@ -201,19 +204,57 @@ void GlowOverlay::timerCallback()
     const auto coefficient = animatedLevel > target ? config.releaseCoef : config.attackCoef;
     animatedLevel = (target - animatedLevel) * coefficient + animatedLevel;
 
-    repaint();
+    // Outside the lit rectangles the overlay is transparent on every frame, so a window painted one to one
+    // changes only within them. A scaled window is repainted whole: see paint.
+    if (paintedUnscaled && edgeCacheFitsGlowImage())
+    {
+        for (const auto& r : litRegion)
+            repaint (r);
+    }
+    else
+    {
+        repaint();
+    }
 }
 
 void GlowOverlay::paint (juce::Graphics& g)
 {
+    // One to one, the composite is a copy of each pixel, and the image is transparent outside the lit
+    // rectangles, where drawing it changes nothing. Scaled, the framework's resampler steps through each
+    // span of the clip from the span's own start, so a clip that splits or shortens the spans moves the
+    // sample positions (by up to 1/256 pixel) and changes pixels, however wide a margin: there the whole
+    // image is drawn, and the timer repaints the whole overlay.
+    paintedUnscaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
     if ((animatedLevel < visibleLevel && steadyLevel < visibleLevel) || !glowImage.isValid())
+        return;
+
+    if (edgeCacheFitsGlowImage() && !clipReachesLitRegion (g))
         return;
 
     renderGlow();
     applyMask();
 
     g.setOpacity (1.0f);
+
+    if (paintedUnscaled && edgeCacheFitsGlowImage())
+        g.reduceClipRegion (litRegion);
+
     g.drawImageAt (glowImage, 0, 0);
+}
+
+// Where the clip lies more than two pixels from every lit rectangle, the composite draws only transparent
+// pixels, which change nothing, also when it is resampled: the resampler mixes each window pixel from the
+// two nearest image pixels in each direction, at most one pixel beyond those under it.
+bool GlowOverlay::clipReachesLitRegion (juce::Graphics& g) const
+{
+    constexpr int resamplerReach = 2;
+
+    for (const auto& r : litRegion)
+        if (g.clipRegionIntersects (r.expanded (resamplerReach)))
+            return true;
+
+    return false;
 }
 
 void GlowOverlay::renderGlow()
