@@ -337,6 +337,7 @@ void GlowOverlay::fillCentredGlow (const juce::Image::BitmapData& glow, const ju
     // The table holds at most 256 entries per pair of neighbouring colours, 7 pairs here.
     jassert (geometry.lastEntry < 7 * 256);
 
+    // The geometry's centre is the image's middle, so the same geometry means the same size.
     if (centredGlowEntries.size() != pixels || geometry != centredGlowGeometry)
     {
         centredGlowEntries.resize (pixels);
