@@ -1,5 +1,7 @@
 #include "GlowOverlay.h"
 
+#include "RadialGradientFill.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -132,6 +134,9 @@ void GlowOverlay::setMaskImage (const juce::Image& newMask)
 
     // Also for the same image again: its pixels may have changed.
     edgeCacheValid = false;
+
+    // The lit rectangles go with the old mask: the next frame repaints the whole overlay.
+    repaint();
 }
 
 void GlowOverlay::triggerPulse()
@@ -199,19 +204,57 @@ void GlowOverlay::timerCallback()
     const auto coefficient = animatedLevel > target ? config.releaseCoef : config.attackCoef;
     animatedLevel = (target - animatedLevel) * coefficient + animatedLevel;
 
-    repaint();
+    // Outside the lit rectangles the overlay is transparent on every frame, so a window painted one to one
+    // changes only within them. A scaled window is repainted whole: see paint.
+    if (paintedUnscaled && edgeCacheFitsGlowImage())
+    {
+        for (const auto& r : litRegion)
+            repaint (r);
+    }
+    else
+    {
+        repaint();
+    }
 }
 
 void GlowOverlay::paint (juce::Graphics& g)
 {
+    // One to one, the composite is a copy of each pixel, and the image is transparent outside the lit
+    // rectangles, where drawing it changes nothing. Scaled, the framework's resampler steps through each
+    // span of the clip from the span's own start, so a clip that splits or shortens the spans moves the
+    // sample positions (by up to 1/256 pixel) and changes pixels, however wide a margin: there the whole
+    // image is drawn, and the timer repaints the whole overlay.
+    paintedUnscaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
     if ((animatedLevel < visibleLevel && steadyLevel < visibleLevel) || !glowImage.isValid())
+        return;
+
+    if (edgeCacheFitsGlowImage() && !clipReachesLitRegion (g))
         return;
 
     renderGlow();
     applyMask();
 
     g.setOpacity (1.0f);
+
+    if (paintedUnscaled && edgeCacheFitsGlowImage())
+        g.reduceClipRegion (litRegion);
+
     g.drawImageAt (glowImage, 0, 0);
+}
+
+// Where the clip lies more than two pixels from every lit rectangle, the composite draws only transparent
+// pixels, which change nothing, also when it is resampled: the resampler mixes each window pixel from the
+// two nearest image pixels in each direction, at most one pixel beyond those under it.
+bool GlowOverlay::clipReachesLitRegion (juce::Graphics& g) const
+{
+    constexpr int resamplerReach = 2;
+
+    for (const auto& r : litRegion)
+        if (g.clipRegionIntersects (r.expanded (resamplerReach)))
+            return true;
+
+    return false;
 }
 
 void GlowOverlay::renderGlow()
@@ -221,28 +264,29 @@ void GlowOverlay::renderGlow()
 
     clearToTransparent (glowImage);
 
-    juce::Graphics g (glowImage);
+    const juce::Image::BitmapData glow (glowImage, juce::Image::BitmapData::readWrite);
     const auto w = static_cast<float> (glowImage.getWidth());
     const auto h = static_cast<float> (glowImage.getHeight());
     const auto m = std::max (w, h);
     const auto white = juce::Colours::white;
 
     // Light on pixels that the mask hides is cleared again by applyMask, so only the lit rectangles are
-    // filled: each pixel once, with the colour a fill of the whole image gives it. (Clipping one fill to
-    // those rectangles costs the renderer more than filling them one by one.) The first paint after a
+    // filled: each pixel once, with the colour a fill of the whole image gives it. The first paint after a
     // change of mask or size has no cache yet and fills everything.
     const auto whole = glowImage.getBounds();
-    const auto fillLit = [&] (juce::Rectangle<int> area)
+    const auto fillLit = [&] (const juce::ColourGradient& gradient, juce::Rectangle<int> area)
     {
+        const RadialGradientFill fill (gradient);
+
         if (!edgeCacheFitsGlowImage())
         {
-            g.fillRect (area.getIntersection (whole));
+            fill.fill (glow, area.getIntersection (whole));
             return;
         }
 
         for (const auto& r : litRegion)
             if (const auto part = r.getIntersection (area); !part.isEmpty())
-                g.fillRect (part);
+                fill.fill (glow, part);
     };
 
     if (const auto a = animatedLevel; a > visibleLevel)
@@ -256,8 +300,11 @@ void GlowOverlay::renderGlow()
         gradient.addColour (0.55, withLevel (config.outerColour, 0.2f * a));
         gradient.addColour (0.7, withLevel (config.outerColour, 0.1f * a));
         gradient.addColour (1.0, withLevel (config.outerColour, 0.05f * a));
-        g.setGradientFill (gradient);
-        fillLit (whole);
+
+        if (edgeCacheFitsGlowImage())
+            fillCentredGlow (glow, gradient);
+        else
+            fillLit (gradient, whole);
     }
 
     if (const auto s = steadyLevel; s > visibleLevel)
@@ -271,14 +318,45 @@ void GlowOverlay::renderGlow()
         gradient.addColour (0.3, withLevel (config.innerColour, 0.45f * s));
         gradient.addColour (0.5, withLevel (config.outerColour, 0.15f * s));
         gradient.addColour (0.7, withLevel (config.outerColour, 0.03f * s));
-        g.setGradientFill (gradient);
 
         // Beyond its radius the spot is its transparent end colour, which changes nothing.
         const auto r = std::abs (radius);
-        fillLit (juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r)
-                     .getSmallestIntegerContainer()
-                     .expanded (1));
+        fillLit (gradient, juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r)
+                               .getSmallestIntegerContainer()
+                               .expanded (1));
     }
+}
+
+// The first layer, on the cleared image: each lit pixel takes its kept table entry's colour.
+void GlowOverlay::fillCentredGlow (const juce::Image::BitmapData& glow, const juce::ColourGradient& gradient)
+{
+    const RadialGradientFill fill (gradient);
+    const auto& geometry = fill.getGeometry();
+    const auto pixels = static_cast<size_t> (glow.width) * static_cast<size_t> (glow.height);
+
+    // The table holds at most 256 entries per pair of neighbouring colours, 7 pairs here.
+    jassert (geometry.lastEntry < 7 * 256);
+
+    // The geometry's centre is the image's middle, so the same geometry means the same size.
+    if (centredGlowEntries.size() != pixels || geometry != centredGlowGeometry)
+    {
+        centredGlowEntries.resize (pixels);
+
+        for (int y = 0; y < glow.height; ++y)
+        {
+            const auto dySquared = geometry.dySquaredAt (y);
+            auto* row =
+                centredGlowEntries.data() + static_cast<size_t> (y) * static_cast<size_t> (glow.width);
+
+            for (int x = 0; x < glow.width; ++x)
+                row[x] = static_cast<juce::uint16> (geometry.entryAt (x, dySquared));
+        }
+
+        centredGlowGeometry = geometry;
+    }
+
+    for (const auto& r : litRegion)
+        fill.fillTransparent (glow, r, centredGlowEntries.data(), glow.width);
 }
 
 void GlowOverlay::applyMask()
