@@ -189,7 +189,9 @@ const juce::Image& OrvanteAudioProcessorEditor::backgroundAtSize (int width, int
 
     scaledBackground = backgroundImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
 
-    if (scaledBackground.hasAlphaChannel() && hasNoTransparentPixel (scaledBackground))
+    // Whether the picture is opaque is the picture's own property: the resampler's border pixels take a
+    // little of the transparent outside in, which would otherwise keep an opaque picture blending.
+    if (scaledBackground.hasAlphaChannel() && hasNoTransparentPixel (backgroundImage))
         scaledBackground = scaledBackground.convertedToFormat (juce::Image::RGB);
 
     return scaledBackground;

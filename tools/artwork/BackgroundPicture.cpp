@@ -79,6 +79,9 @@ void cutRecess (Canvas& canvas, const juce::Path& opening, const juce::FillType&
 void drawSurround (Canvas& canvas)
 {
     const auto bounds = window.toFloat();
+
+    // The picture is opaque to its last pixel: what the surround's edges leave half covered lies on this.
+    canvas.draw ([] (juce::Graphics& g) { g.fillAll (palette::surroundDark); });
     fillShape (
         canvas, { roundedRect (bounds, 0.0f) },
         linear (palette::surroundLight, bounds.getTopLeft(), palette::surroundDark, bounds.getBottomRight()));
