@@ -791,21 +791,6 @@ TEST (GlowMask, ScalesAlphaAndKeepsTheColour)
 
 namespace
 {
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (auto y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
-                         static_cast<size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
 
 // A mask with soft, noisy alpha: many zeros, many low values (1 among them), some opaque pixels.
 juce::Image noisyMask (int w, int h, juce::Image::PixelFormat format, juce::int64 seed)
@@ -854,8 +839,8 @@ TEST_P (EdgeCacheAgainstReference, SameValues)
     overlay.setSize (c.width, c.height);
     Access::rebuildMaskCache (overlay);
 
-    EXPECT_TRUE (sameBytes (Access::edgeCache (overlay),
-                            reference::edgeCache (mask, c.width, c.height, c.featherRadius)));
+    EXPECT_TRUE (reference::sameBytes (Access::edgeCache (overlay),
+                                       reference::edgeCache (mask, c.width, c.height, c.featherRadius)));
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -912,7 +897,7 @@ TEST (MaskStepAgainstReference, EveryAlphaColourAndVisibility)
         Access::applyMask (overlay);
         reference::applyMask (slow, cache);
 
-        if (!sameBytes (fast, slow))
+        if (!reference::sameBytes (fast, slow))
             ++mismatches;
     }
 
@@ -1011,8 +996,9 @@ TEST_P (FramesAgainstReference, SameWindowPixels)
             g.drawImageAt (expectedGlow, 0, 0);
         }
 
-        ASSERT_TRUE (sameBytes (Access::glowImage (overlay), expectedGlow)) << "glow after " << frame.ticks;
-        ASSERT_TRUE (sameBytes (window, expectedWindow)) << "window after " << frame.ticks;
+        ASSERT_TRUE (reference::sameBytes (Access::glowImage (overlay), expectedGlow))
+            << "glow after " << frame.ticks;
+        ASSERT_TRUE (reference::sameBytes (window, expectedWindow)) << "window after " << frame.ticks;
     }
 }
 

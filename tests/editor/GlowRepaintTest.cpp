@@ -22,21 +22,6 @@ using Access = GlowOverlayTestAccess;
 
 namespace
 {
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (auto y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
-                         static_cast<size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
 
 // The window's pixels as the framework's Linux peer keeps them: the requested areas, in the display's
 // pixels, painted together into an image of their bounds with the drawing clipped to them and scaled to
@@ -343,7 +328,7 @@ TEST_P (GlowRepaint, ScreenStaysThatOfTheWholeOverlayRepaint)
     const auto scale = GetParam().scale;
     Window built (false, scale);
     Window plain (true, scale);
-    ASSERT_TRUE (sameBytes (built.screen.pixels, plain.screen.pixels)) << "opened";
+    ASSERT_TRUE (reference::sameBytes (built.screen.pixels, plain.screen.pixels)) << "opened";
 
     const auto frames = firstSeconds();
     auto changedFrames = 0;
@@ -358,8 +343,8 @@ TEST_P (GlowRepaint, ScreenStaysThatOfTheWholeOverlayRepaint)
         builtPixels += built.paint();
         plainPixels += plain.paint();
 
-        ASSERT_TRUE (sameBytes (built.screen.pixels, plain.screen.pixels)) << frame.what;
-        changedFrames += sameBytes (before, plain.screen.pixels) ? 0 : 1;
+        ASSERT_TRUE (reference::sameBytes (built.screen.pixels, plain.screen.pixels)) << frame.what;
+        changedFrames += reference::sameBytes (before, plain.screen.pixels) ? 0 : 1;
     }
 
     // The frames show the glow moving, and one to one the overlay as built repaints well under the whole
@@ -409,7 +394,7 @@ TEST (GlowRepaint, ScreenStaysThatOfTheWholeOverlayRepaintAcrossDisplays)
 
             built.paint();
             plain.paint();
-            ASSERT_TRUE (sameBytes (built.screen.pixels, plain.screen.pixels))
+            ASSERT_TRUE (reference::sameBytes (built.screen.pixels, plain.screen.pixels))
                 << "scale " << display.scale << ", frame " << i;
         }
     }

@@ -1,5 +1,6 @@
 #include "editor/RadialGradientFill.h"
 #include "helpers/GlowFixtures.h"
+#include "helpers/GlowReference.h"
 
 #include <gtest/gtest.h>
 
@@ -90,46 +91,6 @@ struct Case
     juce::Rectangle<int> area;
 };
 
-// The glow's own two gradients, as the overlay builds them for levels a and s.
-juce::ColourGradient centredGlow (const GlowConfig& config, float a, int width, int height)
-{
-    const auto w = static_cast<float> (width);
-    const auto h = static_cast<float> (height);
-    const auto m = std::max (w, h);
-    const auto white = juce::Colours::white;
-    const auto stop = [] (juce::Colour c, float alpha)
-    { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
-    juce::ColourGradient gradient (stop (white, a), w / 2.0f, h / 2.0f, config.outerColour.withAlpha (0.0f),
-                                   w / 2.0f + 0.95f * m, h / 2.0f, true);
-    gradient.addColour (0.1, stop (white, 0.85f * a));
-    gradient.addColour (0.25, stop (config.innerColour, 0.6f * a));
-    gradient.addColour (0.4, stop (config.innerColour, 0.35f * a));
-    gradient.addColour (0.55, stop (config.outerColour, 0.2f * a));
-    gradient.addColour (0.7, stop (config.outerColour, 0.1f * a));
-    gradient.addColour (1.0, stop (config.outerColour, 0.05f * a));
-    return gradient;
-}
-
-juce::ColourGradient spot (const GlowConfig& config, float s, juce::Point<float> centre, int width,
-                           int height)
-{
-    const auto w = static_cast<float> (width);
-    const auto h = static_cast<float> (height);
-    const auto m = std::max (w, h);
-    const auto white = juce::Colours::white;
-    const auto stop = [] (juce::Colour c, float alpha)
-    { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
-    const auto x = w * centre.x;
-    const auto y = h * centre.y;
-    juce::ColourGradient gradient (stop (white, s), x, y, config.outerColour.withAlpha (0.0f),
-                                   x + config.radiusFraction * m, y, true);
-    gradient.addColour (0.15, stop (white, 0.75f * s));
-    gradient.addColour (0.3, stop (config.innerColour, 0.45f * s));
-    gradient.addColour (0.5, stop (config.outerColour, 0.15f * s));
-    gradient.addColour (0.7, stop (config.outerColour, 0.03f * s));
-    return gradient;
-}
-
 std::vector<Case> glowCases()
 {
     const auto config = glowfixtures::editorConfig();
@@ -151,13 +112,13 @@ std::vector<Case> glowCases()
             const auto tag = std::to_string (size.width) + "x" + std::to_string (size.height) + "_" +
                              std::to_string (juce::roundToInt (level * 10000.0f));
             cases.push_back ({ "Centred" + tag, size.width, size.height,
-                               centredGlow (config, level, size.width, size.height), whole });
+                               reference::centredGlow (config, level, size.width, size.height), whole });
 
             for (const auto& c : centres)
                 cases.push_back ({ "Spot" + tag + "_at" + std::to_string (juce::roundToInt (c.x * 1000.0f)) +
                                        "_" + std::to_string (juce::roundToInt (c.y * 1000.0f)),
-                                   size.width, size.height, spot (config, level, c, size.width, size.height),
-                                   whole });
+                                   size.width, size.height,
+                                   reference::spot (config, level, c, size.width, size.height), whole });
         }
     }
 
@@ -236,9 +197,9 @@ TEST (RadialGradientFill, GivesTheFrameworksPixelsForAnyRadialGradient)
 TEST (RadialGradientFillGeometry, SameForTheSameCentreRadiusAndTableWhateverTheColours)
 {
     const auto config = glowfixtures::editorConfig();
-    const RadialGradientFill dim (centredGlow (config, 0.05f, 413, 438));
-    const RadialGradientFill bright (centredGlow (config, 0.85f, 413, 438));
-    const RadialGradientFill otherSize (centredGlow (config, 0.85f, 398, 421));
+    const RadialGradientFill dim (reference::centredGlow (config, 0.05f, 413, 438));
+    const RadialGradientFill bright (reference::centredGlow (config, 0.85f, 413, 438));
+    const RadialGradientFill otherSize (reference::centredGlow (config, 0.85f, 398, 421));
 
     EXPECT_TRUE (dim.getGeometry() == bright.getGeometry());
     EXPECT_TRUE (dim.getGeometry() != otherSize.getGeometry());

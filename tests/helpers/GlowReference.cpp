@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reference
 {
@@ -79,6 +80,55 @@ static juce::Colour stop (juce::Colour c, float alpha)
     return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
 }
 
+juce::ColourGradient centredGlow (const GlowConfig& config, float a, int width, int height)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto m = std::max (w, h);
+    juce::ColourGradient gradient (stop (juce::Colours::white, a), w / 2.0f, h / 2.0f,
+                                   config.outerColour.withAlpha (0.0f), w / 2.0f + 0.95f * m, h / 2.0f, true);
+    gradient.addColour (0.1, stop (juce::Colours::white, 0.85f * a));
+    gradient.addColour (0.25, stop (config.innerColour, 0.6f * a));
+    gradient.addColour (0.4, stop (config.innerColour, 0.35f * a));
+    gradient.addColour (0.55, stop (config.outerColour, 0.2f * a));
+    gradient.addColour (0.7, stop (config.outerColour, 0.1f * a));
+    gradient.addColour (1.0, stop (config.outerColour, 0.05f * a));
+    return gradient;
+}
+
+juce::ColourGradient spot (const GlowConfig& config, float s, juce::Point<float> centre, int width,
+                           int height)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto m = std::max (w, h);
+    const auto x = w * centre.x;
+    const auto y = h * centre.y;
+    juce::ColourGradient gradient (stop (juce::Colours::white, s), x, y, config.outerColour.withAlpha (0.0f),
+                                   x + config.radiusFraction * m, y, true);
+    gradient.addColour (0.15, stop (juce::Colours::white, 0.75f * s));
+    gradient.addColour (0.3, stop (config.innerColour, 0.45f * s));
+    gradient.addColour (0.5, stop (config.outerColour, 0.15f * s));
+    gradient.addColour (0.7, stop (config.outerColour, 0.03f * s));
+    return gradient;
+}
+
+bool sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (auto y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         static_cast<size_t> (da.width * da.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
 // Both layers over the whole image.
 juce::Image renderGlow (const GlowConfig& config, float a, float s, juce::Point<float> centre, int width,
                         int height)
@@ -87,35 +137,16 @@ juce::Image renderGlow (const GlowConfig& config, float a, float s, juce::Point<
     juce::Graphics g (glow);
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
-    const auto m = std::max (w, h);
-    const auto white = juce::Colours::white;
 
     if (a > 0.001f)
     {
-        juce::ColourGradient gradient (stop (white, a), w / 2.0f, h / 2.0f,
-                                       config.outerColour.withAlpha (0.0f), w / 2.0f + 0.95f * m, h / 2.0f,
-                                       true);
-        gradient.addColour (0.1, stop (white, 0.85f * a));
-        gradient.addColour (0.25, stop (config.innerColour, 0.6f * a));
-        gradient.addColour (0.4, stop (config.innerColour, 0.35f * a));
-        gradient.addColour (0.55, stop (config.outerColour, 0.2f * a));
-        gradient.addColour (0.7, stop (config.outerColour, 0.1f * a));
-        gradient.addColour (1.0, stop (config.outerColour, 0.05f * a));
-        g.setGradientFill (gradient);
+        g.setGradientFill (centredGlow (config, a, width, height));
         g.fillRect (0.0f, 0.0f, w, h);
     }
 
     if (s > 0.001f)
     {
-        const auto x = w * centre.x;
-        const auto y = h * centre.y;
-        juce::ColourGradient gradient (stop (white, s), x, y, config.outerColour.withAlpha (0.0f),
-                                       x + config.radiusFraction * m, y, true);
-        gradient.addColour (0.15, stop (white, 0.75f * s));
-        gradient.addColour (0.3, stop (config.innerColour, 0.45f * s));
-        gradient.addColour (0.5, stop (config.outerColour, 0.15f * s));
-        gradient.addColour (0.7, stop (config.outerColour, 0.03f * s));
-        g.setGradientFill (gradient);
+        g.setGradientFill (spot (config, s, centre, width, height));
         g.fillRect (0.0f, 0.0f, w, h);
     }
 
