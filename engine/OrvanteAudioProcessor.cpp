@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -87,12 +86,6 @@ int lookAheadFrames (double sampleRate) noexcept
 {
     const auto frames = sampleRate * orvante::times::lookAheadMilliseconds / 1000.0;
     return frames >= 1.0 ? static_cast<int> (std::min (frames, 100000.0)) : 1;
-}
-
-// The comparison a compare-and-swap makes.
-bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 // The block RMS of the louder side.
@@ -242,7 +235,11 @@ void OrvanteAudioProcessor::processOrBypass (juce::AudioBuffer<float>& buffer, b
 
     const auto level = measureInputLevel (left, right, numSamples);
     const auto inputDb = updateInputFollowers (level);
-    const auto target = copyTargetToReference();
+    // setReferenceDb writes referenceDb and then targetDb, so referenceDb always holds the newest target
+    // and this thread only reads. A copy of the target read here into referenceDb could put back an older
+    // target when a write lands between the load and the store, and a compare-and-swap against the value
+    // last seen cannot tell a target set twice to the same value apart from one never changed.
+    const auto target = targetDb.load();
 
     const auto zone = orvante::decideZone (inputDb, target, zoneWidth);
     zoneState.store (static_cast<int> (zone.state));
@@ -345,22 +342,6 @@ float OrvanteAudioProcessor::updateInputFollowers (float level) noexcept
     inputLevelDb.store (inputDb);
     inputLevelSlowDb.store (orvante::levelToDb (inputSlowState));
     return inputDb;
-}
-
-float OrvanteAudioProcessor::copyTargetToReference() noexcept
-{
-    const auto target = targetDb.load();
-
-    // setReferenceDb writes referenceDb before targetDb. When referenceDb no longer holds what this thread
-    // last left there, a writer has been at work since, and its value is newer than the target just read.
-    // A target equal to that value would change nothing either way, so the locked exchange is left out.
-    if (!sameBits (target, lastReferenceDb))
-    {
-        auto expected = lastReferenceDb;
-        lastReferenceDb = referenceDb.compare_exchange_strong (expected, target) ? target : expected;
-    }
-
-    return target;
 }
 
 template <bool oneChannel, OrvanteAudioProcessor::Pass pass>

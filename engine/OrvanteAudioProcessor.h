@@ -99,7 +99,6 @@ private:
     void updateRideCoefficient (float zoneWidthDb, int numSamples) noexcept;
     float measureInputLevel (float* left, float* right, int numSamples) noexcept;
     float updateInputFollowers (float level) noexcept;
-    float copyTargetToReference() noexcept;
     template <bool oneChannel, Pass pass>
     ChainSums processChain (float* left, float* right, int numSamples, float newRideGain) noexcept;
     template <bool oneChannel>
@@ -142,10 +141,6 @@ private:
     // The push in dB that pushTargetGain was worked out for.
     float pushTargetDb = 0.0f;
     float pushTargetGain = 1.0f;
-
-    // What referenceDb held after this thread last touched it: the copy of targetDb into it is a
-    // compare-and-swap against this value, so that it never overwrites a target written meanwhile.
-    float lastReferenceDb = orvante::parameters::defaultTargetDb;
 
     // Bypass: the dry signal's look-ahead, the fade between the processed (1) and the dry (0) signal, and
     // how many frames each line has been fed since it last lay idle (a line with fewer than its length

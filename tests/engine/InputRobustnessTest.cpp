@@ -155,9 +155,11 @@ TEST (Unprepared, ProcessingBeforePrepareToPlayGivesSilenceAndChangesNothing)
 
 TEST (TargetCopy, NeverOverwritesATargetWrittenDuringABlock)
 {
-    // The audio thread runs one-sample blocks without a pause; the other thread sets a new target, then
-    // stops the audio thread after the block in flight and looks at what a save would store. A copy that
-    // loads targetDb and then stores it into referenceDb would now and then put back the old target.
+    // The audio thread runs one-sample blocks without a pause; the other thread sets a passing target and
+    // then the trial's own, then stops the audio thread after the block in flight and looks at what a save
+    // would store. A copy that loads targetDb and then stores it into referenceDb would now and then put
+    // back the passing target, and so would one checked against the value it last saw: the trial's own
+    // target comes round again and again.
     OrvanteAudioProcessor p;
     p.prepareToPlay (48000.0, 1);
 
@@ -192,7 +194,8 @@ TEST (TargetCopy, NeverOverwritesATargetWrittenDuringABlock)
 
     for (; trials < 20000; ++trials)
     {
-        const auto value = -50.0f + static_cast<float> (trials % 40);
+        const auto value = -20.0f;
+        p.setReferenceDb (-40.0f - static_cast<float> (trials % 8));
         p.setReferenceDb (value);
         holdRequested.store (true);
 

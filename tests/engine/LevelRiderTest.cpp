@@ -204,7 +204,7 @@ TEST (LevelRider, SilenceAfterSignalDecaysToTheFloorThenReadsSilent)
     EXPECT_FALSE (p.signalPresent.load());
 }
 
-TEST (LevelRider, TargetWrittenBetweenBlocksIsCopiedAtTheNextBlock)
+TEST (LevelRider, TargetSetBetweenBlocksTakesEffectAtTheNextBlock)
 {
     OrvanteAudioProcessor p;
     p.prepareToPlay (44100.0, 512);
@@ -212,12 +212,13 @@ TEST (LevelRider, TargetWrittenBetweenBlocksIsCopiedAtTheNextBlock)
     testsignals::run (p, 2, 512, 100, [level] (int) { return level; });
     ASSERT_EQ (p.zoneState.load(), static_cast<int> (ZoneState::outside));
 
-    p.targetDb.store (-20.0f);
-    EXPECT_EQ (p.referenceDb.load(), -31.0f);
+    p.setReferenceDb (-20.0f);
+    EXPECT_EQ (p.zoneState.load(), static_cast<int> (ZoneState::outside));
 
     testsignals::run (p, 2, 512, 1, [level] (int) { return level; });
-    EXPECT_EQ (p.referenceDb.load(), -20.0f);
     EXPECT_EQ (p.zoneState.load(), static_cast<int> (ZoneState::inside));
+    EXPECT_EQ (p.referenceDb.load(), -20.0f);
+    EXPECT_EQ (p.targetDb.load(), -20.0f);
 }
 
 TEST (LevelRider, ZeroLengthBlockChangesNothing)
