@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,6 @@
 
 namespace
 {
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (auto y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
-                         static_cast<size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
-
 juce::Image frameworkFill (const juce::Image& start, const juce::ColourGradient& gradient,
                            juce::Rectangle<int> area)
 {
@@ -170,11 +156,12 @@ std::vector<std::string> mismatches (const std::vector<Case>& cases)
         const auto picture = randomPicture (c.width, c.height, random);
         const juce::Image cleared (juce::Image::ARGB, c.width, c.height, true);
 
-        if (!sameBytes (ownFill (picture, c.gradient, c.area), frameworkFill (picture, c.gradient, c.area)))
+        if (!reference::sameBytes (ownFill (picture, c.gradient, c.area),
+                                   frameworkFill (picture, c.gradient, c.area)))
             names.push_back (c.name + " over a picture");
 
-        if (!sameBytes (ownFillFromEntries (c.width, c.height, c.gradient, c.area),
-                        frameworkFill (cleared, c.gradient, c.area)))
+        if (!reference::sameBytes (ownFillFromEntries (c.width, c.height, c.gradient, c.area),
+                                   frameworkFill (cleared, c.gradient, c.area)))
             names.push_back (c.name + " from kept entries");
     }
 
