@@ -28,9 +28,36 @@ juce::AudioBuffer<float> sineAtRmsDb (float rmsDb, double sampleRate, double sec
                               juce::Decibels::decibelsToGain (rmsDb) * juce::MathConstants<float>::sqrt2);
 }
 
+constexpr int usage = 2;
+constexpr int failure = 1;
+
+// A command line the tool must refuse, with the words its one line of error holds and its exit code.
+struct BadInput
+{
+    juce::StringArray arguments;
+    const char* message;
+    int exitCode;
+};
+
 class HostTool : public FolderTest
 {
 protected:
+    juce::String path (const char* name) const { return file (name).getFullPathName(); }
+
+    // The tool refuses with one line that names itself and the fault, and writes no output.
+    void expectRefused (const BadInput& c, const juce::File& output)
+    {
+        const auto run = runTool (c.arguments, true);
+        const auto message = run.text.trim();
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (message.startsWith ("orvante-host: ")) << message;
+        EXPECT_TRUE (message.contains (c.message)) << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_FALSE (output.exists());
+    }
+
     // Renders a signal and reads the result back; extra arguments go after IN and OUT.
     std::optional<wavfiles::Contents> render (const juce::AudioBuffer<float>& input, double sampleRate,
                                               const juce::StringArray& options,
@@ -215,17 +242,9 @@ TEST_F (HostTool, BadInputGivesOneLineAndNoOutput)
     in.createSymbolicLink (file ("link.wav"), true);
     const auto inBytes = in.loadFileAsString();
 
-    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
     const auto out = path ("out.wav");
 
-    constexpr int usage = 2;
-    constexpr int failure = 1;
-    const struct
-    {
-        juce::StringArray arguments;
-        const char* message;
-        int exitCode;
-    } cases[] = {
+    const BadInput cases[] = {
         { { "render", path ("missing.wav"), out }, "no such file", failure },
         { { "render", path ("folder"), out }, "it is a folder", failure },
         { { "render", path ("text.wav"), out }, "is not a WAV file", failure },
@@ -258,17 +277,7 @@ TEST_F (HostTool, BadInputGivesOneLineAndNoOutput)
     };
 
     for (const auto& c : cases)
-    {
-        const auto run = runTool (c.arguments, true);
-        const auto message = run.text.trim();
-        SCOPED_TRACE (c.arguments.joinIntoString (" "));
-
-        EXPECT_EQ (run.exitCode, c.exitCode);
-        EXPECT_TRUE (message.startsWith ("orvante-host: ")) << message;
-        EXPECT_TRUE (message.contains (c.message)) << message;
-        EXPECT_FALSE (message.containsChar ('\n')) << message;
-        EXPECT_FALSE (file ("out.wav").exists());
-    }
+        expectRefused (c, file ("out.wav"));
 
     // Nothing was written beside the outputs either, and the input is untouched.
     EXPECT_EQ (folder.getNumberOfChildFiles (
@@ -396,17 +405,9 @@ TEST_F (HostTool, SnapshotBadInputGivesOneLineAndNoPicture)
     wavfiles::write (file ("surround.wav"), surround, 44100.0);
     const auto inBytes = in.loadFileAsString();
 
-    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
     const auto out = path ("out.png");
 
-    constexpr int usage = 2;
-    constexpr int failure = 1;
-    const struct
-    {
-        juce::StringArray arguments;
-        const char* message;
-        int exitCode;
-    } cases[] = {
+    const BadInput cases[] = {
         { { "snapshot", out, "--input", path ("missing.wav") }, "no such file", failure },
         { { "snapshot", out, "--input", path ("folder") }, "it is a folder", failure },
         { { "snapshot", out, "--input", path ("text.wav") }, "is not a WAV file", failure },
@@ -427,17 +428,7 @@ TEST_F (HostTool, SnapshotBadInputGivesOneLineAndNoPicture)
     };
 
     for (const auto& c : cases)
-    {
-        const auto run = runTool (c.arguments, true);
-        const auto message = run.text.trim();
-        SCOPED_TRACE (c.arguments.joinIntoString (" "));
-
-        EXPECT_EQ (run.exitCode, c.exitCode);
-        EXPECT_TRUE (message.startsWith ("orvante-host: ")) << message;
-        EXPECT_TRUE (message.contains (c.message)) << message;
-        EXPECT_FALSE (message.containsChar ('\n')) << message;
-        EXPECT_FALSE (file ("out.png").exists());
-    }
+        expectRefused (c, file ("out.png"));
 
     EXPECT_EQ (in.loadFileAsString(), inBytes);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
